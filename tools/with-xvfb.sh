@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs one command on a private Xvfb server. -displayfd lets the server pick a
+# free display itself, so GUI tests can run side by side without racing for
+# server numbers or stealing each other's focus.
+set -euo pipefail
+[ $# -ge 1 ] || { echo "usage: with-xvfb.sh COMMAND [ARG...]" >&2; exit 2; }
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -f "$fifo"' EXIT
+read -r -t 30 display <"$fifo" || { echo "with-xvfb.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+"$@"
