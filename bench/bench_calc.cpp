@@ -1,0 +1,90 @@
+// Field number, number text and both calculations on field texts, each beside
+// the bare std::from_chars / std::to_chars work on the same values.
+
+#include "calc/fieldvalue.h"
+#include "calc/filter.h"
+
+#include <array>
+#include <benchmark/benchmark.h>
+#include <charconv>
+#include <string_view>
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kTexts = {"1000", "63.661", " 2.053 ", "1.2E-3"};
+constexpr std::array<double, 4> kValues = {63.661, 2.053, 127.323, 1000.148};
+
+void BM_FromCharsFloor(benchmark::State &state) {
+    for (auto _ : state) {
+        for (auto text : kTexts) {
+            const auto first = text.find_first_not_of(' ');
+            double v = 0;
+            std::from_chars(text.data() + first, text.data() + text.size(), v);
+            benchmark::DoNotOptimize(v);
+        }
+    }
+}
+BENCHMARK(BM_FromCharsFloor);
+
+void BM_FieldNumber(benchmark::State &state) {
+    for (auto _ : state)
+        for (auto text : kTexts)
+            benchmark::DoNotOptimize(calc::readField(text, '.'));
+}
+BENCHMARK(BM_FieldNumber);
+
+void BM_ToCharsFloor(benchmark::State &state) {
+    std::array<char, 32> buf{};
+    for (auto _ : state) {
+        for (double v : kValues) {
+            auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v,
+                                   std::chars_format::scientific, 14);
+            benchmark::DoNotOptimize(r.ptr);
+        }
+    }
+}
+BENCHMARK(BM_ToCharsFloor);
+
+void BM_NumberText(benchmark::State &state) {
+    for (auto _ : state)
+        for (double v : kValues)
+            benchmark::DoNotOptimize(calc::numberText(v, '.'));
+}
+BENCHMARK(BM_NumberText);
+
+// Four reads and three writes: the floor of one calculation.
+void BM_CalculationFloor(benchmark::State &state) {
+    std::array<char, 32> buf{};
+    for (auto _ : state) {
+        for (auto text : kTexts) {
+            const auto first = text.find_first_not_of(' ');
+            double v = 0;
+            std::from_chars(text.data() + first, text.data() + text.size(), v);
+            benchmark::DoNotOptimize(v);
+        }
+        for (std::size_t i = 0; i < 3; ++i) {
+            auto r = std::to_chars(buf.data(), buf.data() + buf.size(), kValues[i],
+                                   std::chars_format::scientific, 14);
+            benchmark::DoNotOptimize(r.ptr);
+        }
+    }
+}
+BENCHMARK(BM_CalculationFloor);
+
+void BM_CalculateR(benchmark::State &state) {
+    const calc::Inputs fields = {"1000", "1", "4", "10"};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(calc::calculateR(fields, '.'));
+}
+BENCHMARK(BM_CalculateR);
+
+void BM_CalculateF(benchmark::State &state) {
+    const calc::Inputs fields = {"10", "63.661", "2.053", "127.323"};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(calc::calculateF(fields, '.'));
+}
+BENCHMARK(BM_CalculateF);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,219 @@
+#include "calc/fieldvalue.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+
+namespace calc {
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The accepted form, taken apart. from_chars is only ever handed what we
+// rebuild from these pieces, so it never sees "inf", "nan", hex or a leading
+// "+", all of which it would otherwise accept.
+struct Scanned {
+    bool minus = false;
+    std::string_view intDigits;
+    std::string_view fracDigits;
+    bool expMinus = false;
+    std::string_view expDigits;
+};
+
+std::optional<Scanned> scan(std::string_view text, char separator) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    auto skipSpaces = [&] {
+        while (i < n && text[i] == ' ')
+            ++i;
+    };
+    auto digitRun = [&] {
+        const std::size_t start = i;
+        while (i < n && isDigit(text[i]))
+            ++i;
+        return text.substr(start, i - start);
+    };
+
+    Scanned s;
+    skipSpaces();
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        s.minus = text[i++] == '-';
+    s.intDigits = digitRun();
+    if (i < n && text[i] == separator) {
+        ++i;
+        s.fracDigits = digitRun();
+    }
+    if (s.intDigits.empty() && s.fracDigits.empty())
+        return std::nullopt;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-'))
+            s.expMinus = text[i++] == '-';
+        s.expDigits = digitRun();
+        if (s.expDigits.empty())
+            return std::nullopt;
+    }
+    skipSpaces();
+    if (i != n)
+        return std::nullopt;
+    return s;
+}
+
+std::string_view stripLeadingZeros(std::string_view digits) {
+    const auto first = digits.find_first_not_of('0');
+    return first == std::string_view::npos ? std::string_view{} : digits.substr(first);
+}
+
+// Decimal exponent of the leading significant digit plus the written exponent,
+// saturated: enough to tell an underflow from an overflow when from_chars
+// reports either as out of range.
+std::int64_t magnitude(const Scanned &s) {
+    constexpr std::int64_t cap = 1'000'000'000;
+    std::int64_t exp = 0;
+    for (char c : s.expDigits) {
+        exp = exp * 10 + (c - '0');
+        if (exp > cap) {
+            exp = cap;
+            break;
+        }
+    }
+    if (s.expMinus)
+        exp = -exp;
+    std::int64_t lead;
+    const auto intSig = stripLeadingZeros(s.intDigits);
+    if (!intSig.empty()) {
+        lead = std::min<std::int64_t>(static_cast<std::int64_t>(intSig.size()) - 1, cap);
+    } else {
+        const auto zeros = s.fracDigits.find_first_not_of('0');
+        lead = -std::min<std::int64_t>(static_cast<std::int64_t>(zeros) + 1, cap);
+    }
+    return lead + exp;
+}
+
+bool allZero(std::string_view digits) {
+    return digits.find_first_not_of('0') == std::string_view::npos;
+}
+
+} // namespace
+
+std::optional<FieldNumber> readField(std::string_view text, char separator) {
+    const auto s = scan(text, separator);
+    if (!s)
+        return std::nullopt;
+
+    const bool zero = allZero(s->intDigits) && allZero(s->fracDigits);
+    if (zero)
+        return FieldNumber{s->minus ? -0.0 : 0.0, false};
+
+    std::string normal;
+    normal.reserve(text.size() + 2);
+    if (s->minus)
+        normal += '-';
+    normal += s->intDigits.empty() ? std::string_view("0") : s->intDigits;
+    if (!s->fracDigits.empty()) {
+        normal += '.';
+        normal += s->fracDigits;
+    }
+    if (!s->expDigits.empty()) {
+        normal += 'e';
+        if (s->expMinus)
+            normal += '-';
+        normal += s->expDigits;
+    }
+
+    double value = 0;
+    const auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        // Too large is no number; too small is the nearest double, a zero.
+        if (magnitude(*s) >= 0)
+            return std::nullopt;
+        value = s->minus ? -0.0 : 0.0;
+    } else if (ec != std::errc() || end != normal.data() + normal.size()) {
+        return std::nullopt;
+    }
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return FieldNumber{value, s->minus};
+}
+
+double integerPart(double value) {
+    return std::trunc(value);
+}
+
+double wholeUnitScaling(double value) {
+    return integerPart(value) / 1000;
+}
+
+double threeDecimalTruncation(double value) {
+    const double scaled = value * 1000;
+    return integerPart(scaled) / 1000;
+}
+
+std::string numberText(double value, char separator) {
+    if (value == 0)
+        return "0";
+    if (!std::isfinite(value))
+        return std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");
+
+    // "d.dddddddddddddde+XX": the correctly rounded 15 significant digits.
+    std::array<char, 32> buf{};
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value),
+                                   std::chars_format::scientific, 14);
+    const std::string_view sci(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
+    const auto ePos = sci.find('e');
+    std::string digits;
+    digits += sci[0];
+    digits += sci.substr(2, ePos - 2);
+    int exp = 0;
+    std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
+                    exp);
+    const auto last = digits.find_last_not_of('0');
+    digits.resize(last + 1);
+
+    std::string out;
+    if (value < 0)
+        out += '-';
+    // Below 0.001 the positional form would be mostly zeros; the exponent form
+    // keeps every significant digit in view, as it does above 1e15.
+    if (exp >= 15 || exp < -3) {
+        out += digits[0];
+        if (digits.size() > 1) {
+            out += separator;
+            out.append(digits, 1);
+        }
+        out += 'E';
+        out += exp < 0 ? '-' : '+';
+        const int absExp = exp < 0 ? -exp : exp;
+        if (absExp < 10)
+            out += '0';
+        std::array<char, 8> expBuf{};
+        const auto expEnd = std::to_chars(expBuf.data(), expBuf.data() + expBuf.size(), absExp).ptr;
+        out.append(expBuf.data(), expEnd);
+        return out;
+    }
+    if (exp >= 0) {
+        const auto intLen = static_cast<std::size_t>(exp) + 1;
+        if (digits.size() <= intLen) {
+            out += digits;
+            out.append(intLen - digits.size(), '0');
+        } else {
+            out.append(digits, 0, intLen);
+            out += separator;
+            out.append(digits, intLen);
+        }
+    } else {
+        out += '0';
+        out += separator;
+        out.append(static_cast<std::size_t>(-exp - 1), '0');
+        out += digits;
+    }
+    return out;
+}
+
+} // namespace calc

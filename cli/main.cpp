@@ -1,0 +1,76 @@
+// quillane-calc r FREQ GAIN Q CAP   prints the texts for R1, R2 and R3
+// quillane-calc f CAP R1 R2 R3      prints the texts for Freq, Gain and Q
+// Each argument is a field's text exactly as given, read with the decimal
+// separator of the user's regional settings, as the window reads its fields.
+
+#include "calc/filter.h"
+
+#include <QLocale>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: quillane-calc r FREQ GAIN Q CAP\n"
+    "       quillane-calc f CAP R1 R2 R3\n"
+    "\n"
+    "Designs a multiple-feedback bandpass filter with two equal capacitors.\n"
+    "  r  from centre frequency (Hz), gain, Q and capacitance (nF), prints the\n"
+    "     resistances R1, R2 and R3 in kilo-ohms, one per line\n"
+    "  f  from capacitance (nF) and R1, R2, R3 (kilo-ohms), prints the centre\n"
+    "     frequency, gain and Q of that circuit, one per line\n"
+    "\n"
+    "Numbers use the decimal separator of your regional settings. A message\n"
+    "about the input goes to standard error, with exit status 1.\n"
+    "\n"
+    "  -h, --help     show this help\n"
+    "  -V, --version  show the version\n";
+
+void put(std::FILE *to, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), to);
+}
+
+char decimalSeparator() {
+    const QString point = QLocale::system().decimalPoint();
+    if (point.size() == 1 && point.at(0).unicode() < 0x80)
+        return static_cast<char>(point.at(0).unicode());
+    return '.';
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc == 2) {
+        const std::string_view arg = argv[1];
+        if (arg == "-h" || arg == "--help") {
+            put(stdout, kUsage);
+            return 0;
+        }
+        if (arg == "-V" || arg == "--version") {
+            put(stdout, "quillane-calc " QUILLANE_VERSION "\n");
+            return 0;
+        }
+    }
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    if (argc != 6 || (mode != "r" && mode != "f")) {
+        put(stderr, kUsage);
+        return 2;
+    }
+
+    const calc::Inputs fields = {argv[2], argv[3], argv[4], argv[5]};
+    const char separator = decimalSeparator();
+    const auto result =
+        mode == "r" ? calc::calculateR(fields, separator) : calc::calculateF(fields, separator);
+
+    if (const auto *message = std::get_if<calc::Message>(&result)) {
+        put(stderr, message->text);
+        put(stderr, "\n");
+        return 1;
+    }
+    for (const auto &text : std::get<calc::Outputs>(result)) {
+        put(stdout, text);
+        put(stdout, "\n");
+    }
+    return 0;
+}
