@@ -1,5 +1,6 @@
 #include "calc/fieldvalue.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -111,30 +112,41 @@ std::optional<FieldNumber> readField(std::string_view text, char separator) {
     if (zero)
         return FieldNumber{s->minus ? -0.0 : 0.0, false};
 
-    std::string normal;
-    normal.reserve(text.size() + 2);
+    // The accepted characters, rebuilt in from_chars' own form: no "+", "."
+    // as the separator. Short texts, the usual case, need no allocation.
+    const std::size_t length = 1 + std::max<std::size_t>(s->intDigits.size(), 1) + 1 +
+                               s->fracDigits.size() + 2 + s->expDigits.size();
+    std::array<char, 64> small{};
+    std::string large;
+    char *const begin =
+        length <= small.size() ? small.data() : (large.resize(length), large.data());
+    char *out = begin;
+    auto append = [&out](std::string_view part) {
+        for (char c : part)
+            *out++ = c;
+    };
     if (s->minus)
-        normal += '-';
-    normal += s->intDigits.empty() ? std::string_view("0") : s->intDigits;
+        *out++ = '-';
+    append(s->intDigits.empty() ? std::string_view("0") : s->intDigits);
     if (!s->fracDigits.empty()) {
-        normal += '.';
-        normal += s->fracDigits;
+        *out++ = '.';
+        append(s->fracDigits);
     }
     if (!s->expDigits.empty()) {
-        normal += 'e';
+        *out++ = 'e';
         if (s->expMinus)
-            normal += '-';
-        normal += s->expDigits;
+            *out++ = '-';
+        append(s->expDigits);
     }
 
     double value = 0;
-    const auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+    const auto [end, ec] = std::from_chars(begin, out, value);
     if (ec == std::errc::result_out_of_range) {
         // Too large is no number; too small is the nearest double, a zero.
         if (magnitude(*s) >= 0)
             return std::nullopt;
         value = s->minus ? -0.0 : 0.0;
-    } else if (ec != std::errc() || end != normal.data() + normal.size()) {
+    } else if (ec != std::errc() || end != out) {
         return std::nullopt;
     }
     if (!std::isfinite(value))
