@@ -1,0 +1,16 @@
+#pragma once
+// The program's two pictures, read from the resources linked in with
+// quillane_resources: the window icon shared by every window (and shown in the
+// About window and as the logo) and the filter schematic of the main window.
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace quillane {
+
+// 32 x 32, black logo on transparent.
+QIcon appIcon();
+// 214 x 138, one bit per pixel, black drawing on white.
+QPixmap schematicPixmap();
+
+} // namespace quillane
