@@ -12,7 +12,7 @@ namespace quillane {
 
 class ReferenceWindows : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit ReferenceWindows(QObject *parent = nullptr);
     // Windows still open when the program ends go with it.
     ~ReferenceWindows() override;
@@ -26,7 +26,7 @@ public:
     QWidget *octaves() const { return m_octaves; }
     QWidget *aboutbox() const { return m_aboutbox; }
 
-private:
+  private:
     QPointer<QWidget> m_preferred;
     QPointer<QWidget> m_octaves;
     QPointer<QWidget> m_aboutbox;
