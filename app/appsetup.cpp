@@ -1,0 +1,27 @@
+#include "app/appsetup.h"
+
+#include "resources/appicon.h"
+
+#include <QApplication>
+#include <QFont>
+
+namespace quillane {
+
+void setUpApplication() {
+    QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLANE_VERSION));
+    QApplication::setWindowIcon(appIcon());
+
+    // The heading is set in "MS Sans Serif", which Linux does not have; without
+    // the substitution fontconfig would pick whatever sans face it likes best.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    // The dialog font. Liberation Sans runs wider than the bitmap face the
+    // window was drawn with: at 8 points the two instruction texts need a line
+    // more than their labels hold. At 7.5 points (10 pixels) every text fits,
+    // a field caption within the 48 pixels its field leaves it.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(7.5);
+    QApplication::setFont(font);
+}
+
+} // namespace quillane

@@ -1,0 +1,14 @@
+// Quillane: a calculator for the multiple-feedback active bandpass filter.
+
+#include "app/appsetup.h"
+#include "app/mainwindow.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    quillane::setUpApplication();
+    quillane::MainWindow window;
+    window.show();
+    return QApplication::exec();
+}

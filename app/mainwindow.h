@@ -1,0 +1,67 @@
+#pragma once
+// The main window: the seven value fields with their captions, the buttons that
+// run the two calculations, Clear and Exit, the hover help line and the menus.
+// It only moves texts between its fields and the calculator core in calc/.
+
+#include <QHash>
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quillane {
+
+class ReferenceWindows;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Shows a calculation's message and returns once it is dismissed. By default
+    // a modal message box; tests put a function in its place to read the text.
+    using MessageSink = std::function<void(const QString &message)>;
+    void setMessageSink(MessageSink sink);
+
+    ReferenceWindows *referenceWindows() const { return m_referenceWindows; }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    void buildControls();
+    void buildMenus();
+    void placeOnScreen();
+
+    void calculateR();
+    void calculateF();
+    void clearFields();
+    void exitProgram();
+
+    static constexpr int kFieldCount = 7;
+    std::array<QLineEdit *, kFieldCount> Text1{};
+    std::array<QLabel *, kFieldCount> Label1{};
+    QFrame *Line1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Picture1 = nullptr;
+    std::array<QLabel *, 1> Picture2{};
+    QPushButton *Command1 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QPushButton *Command3 = nullptr;
+    QPushButton *Command4 = nullptr;
+    QLineEdit *Text2 = nullptr;
+
+    // The help text each mouse-move handler writes; a control absent from it
+    // has no handler and leaves the help line alone.
+    QHash<const QObject *, QString> m_helpTexts;
+    MessageSink m_messageSink;
+    ReferenceWindows *m_referenceWindows = nullptr;
+};
+
+} // namespace quillane
