@@ -8,6 +8,7 @@
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     quillane::setUpApplication();
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLANE_APP_ID));
     quillane::MainWindow window;
     window.show();
     return QApplication::exec();
