@@ -29,6 +29,18 @@ ReferenceWindows::~ReferenceWindows() {
     delete m_aboutbox.data();
 }
 
+QWidget *ReferenceWindows::preferred() const {
+    return m_preferred;
+}
+
+QWidget *ReferenceWindows::octaves() const {
+    return m_octaves;
+}
+
+QWidget *ReferenceWindows::aboutbox() const {
+    return m_aboutbox;
+}
+
 void ReferenceWindows::showPreferred() {
     if (!m_preferred)
         m_preferred = new ReferenceTextWindow(

@@ -22,9 +22,10 @@ class ReferenceWindows : public QObject {
     void showAbout();     // `Aboutbox`, Help > About
 
     // The open window, or null when it is absent.
-    QWidget *preferred() const { return m_preferred; }
-    QWidget *octaves() const { return m_octaves; }
-    QWidget *aboutbox() const { return m_aboutbox; }
+    // Out of line: reading a QPointer<QWidget> needs the complete QWidget.
+    QWidget *preferred() const;
+    QWidget *octaves() const;
+    QWidget *aboutbox() const;
 
   private:
     QPointer<QWidget> m_preferred;
