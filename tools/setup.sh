@@ -9,6 +9,7 @@ QUILLANE_BUILD_PACKAGES=(
 QUILLANE_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev file
 )
 
 quillane_install_packages() {
