@@ -6,6 +6,7 @@ quillane_expected_files() {
     local id=$1 size
     {
         echo bin/quillane
+        echo bin/quillane-calc
         echo "share/applications/$id.desktop"
         echo share/doc/quillane/copyright
         for size in 16 22 24 32 48 64 128 256; do
