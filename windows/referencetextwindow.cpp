@@ -32,6 +32,8 @@ ReferenceTextWindow::ReferenceTextWindow(const QString &name, const QString &tit
     Text1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Qt keeps paragraphs, not CR LF pairs: the user sees and copies LF lines.
     Text1->setPlainText(text);
+    // Tab goes on to Ok, as in any other box of the program, rather than into the text.
+    Text1->setTabChangesFocus(true);
     Text1->moveCursor(QTextCursor::Start);
 
     Command1->setObjectName(QStringLiteral("Command1"));
