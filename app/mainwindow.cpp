@@ -367,13 +367,13 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::Shortcut: {
         // Alt+F is the access key of both the File menu and Calculate F. Left to
         // Qt, the presses alternate between opening the menu and focusing the
-        // button without clicking it. Here it always clicks Calculate F, as an
-        // access key of a button does: calculating is what the window is for,
-        // and the File menu stays a click, or Alt+H and Left, away.
+        // button without clicking it. Here every press clicks Calculate F, just
+        // as Alt+R clicks Calculate R: calculating is what the window is for,
+        // and the File menu stays a click away, or Alt then Down, or Alt+H then
+        // Left.
         const auto *shortcut = static_cast<QShortcutEvent *>(event);
         if ((watched == menuBar() || watched == Command3) &&
             shortcut->key() == QKeySequence::mnemonic(Command3->text())) {
-            Command3->setFocus(Qt::ShortcutFocusReason);
             Command3->animateClick();
             return true;
         }
@@ -402,9 +402,7 @@ void MainWindow::clearFields() {
 }
 
 void MainWindow::exitProgram() {
-    // Every window goes, the reference windows included, and the event loop
-    // ends with them.
-    QApplication::closeAllWindows();
+    // Qt closes every window on the way out, the reference windows included.
     QCoreApplication::quit();
 }
 
