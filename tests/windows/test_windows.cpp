@@ -2,6 +2,7 @@
 // rectangles, frames and controls, opening, raising and closing, and the About
 // labels' fit. Everything goes through ReferenceWindows, as the main window does.
 
+#include "app/appsetup.h"
 #include "windows/referencetexts.h"
 #include "windows/referencewindows.h"
 
@@ -10,7 +11,6 @@
 #include <QClipboard>
 #include <QFrame>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -135,15 +135,6 @@ void addAllKinds() {
     QTest::newRow("Aboutbox") << int(About);
 }
 
-// The fill is the window's background, so any other pixel is ink.
-int lowestInkRow(const QImage &image, QRgb background) {
-    for (int y = image.height() - 1; y >= 0; --y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != background)
-                return y;
-    return -1;
-}
-
 } // namespace
 
 class TestWindows : public QObject {
@@ -180,12 +171,8 @@ class TestWindows : public QObject {
     static QPushButton *command1(QWidget *w) { return w->findChild<QPushButton *>("Command1"); }
 
   private slots:
-    void initTestCase() {
-        // As main() sets them up.
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
-                                  QStringLiteral("Liberation Sans"));
-        QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
-    }
+    // The fonts and icon main() sets, so the windows are measured as the user sees them.
+    void initTestCase() { quillane::setUpApplication(); }
     void init() { m_windows = std::make_unique<ReferenceWindows>(); }
     void cleanup() { m_windows.reset(); }
 
@@ -452,24 +439,7 @@ class TestWindows : public QObject {
         const QRect needed = label->fontMetrics().boundingRect(
             QRect(0, 0, label->width(), 10 * label->height()), Qt::TextWordWrap, label->text());
         QVERIFY2(needed.width() <= visibleWidth, qPrintable(QString::number(needed.width())));
-        if (name == QLatin1String("Label5"))
-            QEXPECT_FAIL("",
-                         "four lines of the 8 pt standard font need 51.3 px, leading "
-                         "included, of the 51; the glyphs end inside (checked below)",
-                         Continue);
         QVERIFY2(needed.height() <= label->height(), qPrintable(QString::number(needed.height())));
-
-        // No glyph is cut: the same text given room to spare inks nothing below the label.
-        QLabel probe(label->text());
-        probe.setFont(label->font());
-        probe.setWordWrap(true);
-        probe.setAlignment(label->alignment());
-        probe.setAutoFillBackground(true);
-        probe.resize(label->width(), 3 * label->height());
-        const QImage image = probe.grab().toImage();
-        const int bottom = lowestInkRow(image, image.pixel(0, image.height() - 1));
-        QVERIFY(bottom > 0);
-        QVERIFY2(bottom < label->height(), qPrintable(QString::number(bottom)));
     }
 
     void focusOnOpen_data() {
