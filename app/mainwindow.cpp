@@ -289,11 +289,8 @@ void MainWindow::buildControls() {
     for (std::size_t i = 1; i < tabStops.size(); ++i)
         setTabOrder(tabStops[i - 1].second, tabStops[i].second);
 
-    for (int i = 0; i < kFieldCount; ++i) {
+    for (int i = 0; i < kFieldCount; ++i)
         Text1[i] = client->findChild<QLineEdit *>(QStringLiteral("Text1_%1").arg(i));
-        Label1[i] = client->findChild<QLabel *>(QStringLiteral("Label1_%1").arg(i));
-    }
-    Line1 = client->findChild<QFrame *>(QStringLiteral("Line1"));
     Label2 = client->findChild<QLabel *>(QStringLiteral("Label2"));
     Picture1 = client->findChild<QLabel *>(QStringLiteral("Picture1"));
     Picture2[0] = client->findChild<QLabel *>(QStringLiteral("Picture2_0"));

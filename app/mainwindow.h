@@ -9,7 +9,6 @@
 #include <array>
 #include <functional>
 
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -46,8 +45,6 @@ class MainWindow : public QMainWindow {
 
     static constexpr int kFieldCount = 7;
     std::array<QLineEdit *, kFieldCount> Text1{};
-    std::array<QLabel *, kFieldCount> Label1{};
-    QFrame *Line1 = nullptr;
     QLabel *Label2 = nullptr;
     QLabel *Picture1 = nullptr;
     std::array<QLabel *, 1> Picture2{};
