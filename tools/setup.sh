@@ -7,7 +7,7 @@ QUILLANE_BUILD_PACKAGES=(
     fonts-liberation2
 )
 QUILLANE_TEST_PACKAGES=(
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libxcb-damage0-dev
     xvfb xauth
     desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev file
 )
