@@ -8,4 +8,18 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake --preset default -DQUILLANE_TESTS=ON -DQUILLANE_BENCH=ON
 cmake --build --preset default -j "$jobs"
+
+# The whole suite, GUI tests included, under AddressSanitizer with leak
+# detection and under UBSan with no recovery.
+for preset in asan ubsan; do
+    cmake --preset "$preset"
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs"
+done
+
+# About a minute of fuzzing with libFuzzer; findings go to build/fuzz-artifacts/.
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
+fuzz/run.sh 15
+
 ctest --preset default -j "$jobs"
