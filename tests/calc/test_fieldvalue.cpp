@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -21,6 +22,9 @@ struct ReadCase {
     bool accepted;
     double value;
 };
+
+// Readable names in failure reports instead of a byte dump.
+void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.name; }
 
 class ReadField : public testing::TestWithParam<ReadCase> {};
 
@@ -102,6 +106,8 @@ struct TruncCase {
     double three; // threeDecimalTruncation
 };
 
+void PrintTo(const TruncCase &c, std::ostream *os) { *os << c.name; }
+
 class Truncation : public testing::TestWithParam<TruncCase> {};
 
 TEST_P(Truncation, DropsTheFractionNeverRounds) {
@@ -129,6 +135,8 @@ struct TextCase {
     char separator;
     const char *text;
 };
+
+void PrintTo(const TextCase &c, std::ostream *os) { *os << c.name; }
 
 class NumberText : public testing::TestWithParam<TextCase> {};
 
