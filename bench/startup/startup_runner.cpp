@@ -63,8 +63,10 @@ struct Program {
 struct Run {
     double mapMs = 0;
     double frameMs = 0;
-    double cpuMs = 0;
-    long peakKiB = 0;
+    double userMs = 0;
+    double systemMs = 0;
+    double faults = 0;
+    double peakKiB = 0;
     int width = 0;
     int height = 0;
 };
@@ -140,9 +142,13 @@ class Observer {
             fail("wait4 failed");
         if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM)
             fail(program.name + " ended by itself before it was stopped");
-        run.peakKiB = usage.ru_maxrss;
-        run.cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                    double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        const auto ms = [](const timeval &t) {
+            return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+        };
+        run.userMs = ms(usage.ru_utime);
+        run.systemMs = ms(usage.ru_stime);
+        run.faults = double(usage.ru_minflt + usage.ru_majflt);
+        run.peakKiB = double(usage.ru_maxrss);
 
         // The next program starts only once the server has torn this one's
         // windows down, so that work does not fall into the next run.
@@ -335,59 +341,55 @@ int main(int argc, char *argv[]) {
         for (std::size_t p = 0; p < 2; ++p)
             results[p].push_back(observer.measure(programs[p], ""));
 
-    struct Figures {
-        Summary map, frame, cpu, peak;
-        int width, height;
+    struct Measure {
+        const char *name;
+        double Run::*value;
+        const char *format;
     };
-    std::vector<Figures> figures;
-    for (const auto &runsOf : results) {
-        std::vector<double> map, frame, cpu, peak;
-        for (const Run &run : runsOf) {
-            map.push_back(run.mapMs);
-            frame.push_back(run.frameMs);
-            cpu.push_back(run.cpuMs);
-            peak.push_back(double(run.peakKiB));
-        }
-        figures.push_back({summarise(map), summarise(frame), summarise(cpu), summarise(peak),
-                           runsOf.front().width, runsOf.front().height});
-    }
+    const Measure measures[] = {
+        {"mapped (ms)", &Run::mapMs, "%.1f"},    {"first frame (ms)", &Run::frameMs, "%.1f"},
+        {"CPU user (ms)", &Run::userMs, "%.1f"}, {"CPU system (ms)", &Run::systemMs, "%.1f"},
+        {"page faults", &Run::faults, "%.0f"},   {"peak RSS (KiB)", &Run::peakKiB, "%.0f"},
+    };
 
     std::ostringstream table;
     char line[256];
     table << "# Start-up: " << programs[0].name << " beside " << programs[1].name << ", " << runs
-          << " runs each, alternating; medians with [first, third quartile]\n"
+          << " runs each, alternating\n"
+          << "# medians, first and third quartiles in brackets; ratio of the medians\n"
           << "# first frame: exec to the window drawn in full on the X server (DAMAGE)\n"
-          << "# peak RSS: ru_maxrss of the whole life up to that frame\n";
-    std::snprintf(line, sizeof line, "%-14s %-9s %-22s %-22s %-22s %-22s\n", "program", "window",
-                  "mapped (ms)", "first frame (ms)", "CPU (ms)", "peak RSS (KiB)");
-    table << line;
-    const auto cell = [](const Summary &s, const char *format) {
-        char text[64], q1[24], q3[24];
-        std::snprintf(q1, sizeof q1, format, s.q1);
-        std::snprintf(q3, sizeof q3, format, s.q3);
-        std::snprintf(text, sizeof text, format, s.median);
-        return std::string(text) + " [" + q1 + ", " + q3 + "]";
-    };
-    for (std::size_t p = 0; p < 2; ++p) {
-        const Figures &f = figures[p];
-        const std::string window = std::to_string(f.width) + "x" + std::to_string(f.height);
-        std::snprintf(line, sizeof line, "%-14s %-9s %-22s %-22s %-22s %-22s\n",
-                      programs[p].name.c_str(), window.c_str(), cell(f.map, "%.1f").c_str(),
-                      cell(f.frame, "%.1f").c_str(), cell(f.cpu, "%.1f").c_str(),
-                      cell(f.peak, "%.0f").c_str());
+          << "# CPU, faults, peak RSS: rusage of the whole life up to that frame\n";
+    const auto row = [&](const std::string &a, const std::string &b, const std::string &c,
+                         const std::string &d) {
+        std::snprintf(line, sizeof line, "%-18s %-24s %-24s %s\n", a.c_str(), b.c_str(), c.c_str(),
+                      d.c_str());
         table << line;
-    }
-    const auto ratio = [&](Summary Figures::*s) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%.3f", (figures[0].*s).median / (figures[1].*s).median);
-        return std::string(text);
     };
-    std::snprintf(line, sizeof line, "%-14s %-9s %-22s %-22s %-22s %-22s\n", "ratio", "",
-                  ratio(&Figures::map).c_str(), ratio(&Figures::frame).c_str(),
-                  ratio(&Figures::cpu).c_str(), ratio(&Figures::peak).c_str());
-    table << line;
-    if (figures[0].width != figures[1].width || figures[0].height != figures[1].height)
-        table << "# note: the two windows differ in size\n";
+    row("measure", programs[0].name, programs[1].name, "ratio");
+    std::string windows[2];
+    for (std::size_t p = 0; p < 2; ++p)
+        windows[p] = std::to_string(results[p].front().width) + "x" +
+                     std::to_string(results[p].front().height);
+    row("window", windows[0], windows[1], windows[0] == windows[1] ? "" : "sizes differ");
+    for (const Measure &m : measures) {
+        Summary s[2];
+        std::string cells[2];
+        for (std::size_t p = 0; p < 2; ++p) {
+            std::vector<double> values;
+            for (const Run &run : results[p])
+                values.push_back(run.*m.value);
+            s[p] = summarise(values);
+            char median[32], q1[32], q3[32];
+            std::snprintf(median, sizeof median, m.format, s[p].median);
+            std::snprintf(q1, sizeof q1, m.format, s[p].q1);
+            std::snprintf(q3, sizeof q3, m.format, s[p].q3);
+            cells[p] = std::string(median) + " [" + q1 + ", " + q3 + "]";
+        }
+        char ratio[32] = "-";
+        if (s[1].median > 0)
+            std::snprintf(ratio, sizeof ratio, "%.3f", s[0].median / s[1].median);
+        row(m.name, cells[0], cells[1], ratio);
+    }
 
     if (ownRuntimeDir)
         rmdir(runtimeDir.c_str());
