@@ -1,7 +1,8 @@
 #pragma once
-// The program's two pictures, read from the resources linked in with
-// quillane_resources: the window icon shared by every window (and shown in the
-// About window and as the logo) and the filter schematic of the main window.
+// The program's two pictures: the window icon shared by every window (and shown
+// in the About window and as the logo) and the filter schematic of the main
+// window. They are made from the same files as the resources under
+// :/resources/, compiled in as pixel data so that nothing is decoded at start.
 
 #include <QIcon>
 #include <QPixmap>
