@@ -1,5 +1,6 @@
 #include "app/appsetup.h"
 
+#include "app/deferrediconstyle.h"
 #include "resources/appicon.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@ void setUpApplication() {
     QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLANE_VERSION));
     QApplication::setWindowIcon(appIcon());
+    // The style Qt picked (or the one -style named), with one icon read late.
+    QApplication::setStyle(new DeferredIconStyle(QApplication::style()));
 
     // The heading is set in "MS Sans Serif", which Linux does not have; without
     // the substitution fontconfig would pick whatever sans face it likes best.
