@@ -303,6 +303,9 @@ void MainWindow::buildControls() {
     QFont heading(QStringLiteral("MS Sans Serif"));
     heading.setPointSizeF(9.75);
     heading.setWeight(QFont::Bold);
+    // The heading's fixed text has no character the face lacks, so no other
+    // face is lined up to stand in: that list is a sort of every installed font.
+    heading.setStyleStrategy(QFont::NoFontMerging);
     Label2->setFont(heading);
 
     Picture1->setPixmap(schematicPixmap());
