@@ -7,6 +7,7 @@
 #include <array>
 #include <benchmark/benchmark.h>
 #include <charconv>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -14,15 +15,28 @@ namespace {
 constexpr std::array<std::string_view, 4> kTexts = {"1000", "63.661", " 2.053 ", "1.2E-3"};
 constexpr std::array<double, 4> kValues = {63.661, 2.053, 127.323, 1000.148};
 
-void BM_FromCharsFloor(benchmark::State &state) {
-    for (auto _ : state) {
-        for (auto text : kTexts) {
-            const auto first = text.find_first_not_of(' ');
-            double v = 0;
-            std::from_chars(text.data() + first, text.data() + text.size(), v);
-            benchmark::DoNotOptimize(v);
-        }
+// The bare library work on the same texts and values: the floor to compare with.
+void readFloor(std::span<const std::string_view> texts) {
+    for (auto text : texts) {
+        const auto first = text.find_first_not_of(' ');
+        double v = 0;
+        std::from_chars(text.data() + first, text.data() + text.size(), v);
+        benchmark::DoNotOptimize(v);
     }
+}
+
+void writeFloor(std::span<const double> values) {
+    std::array<char, 32> buf{};
+    for (double v : values) {
+        auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v,
+                               std::chars_format::scientific, 14);
+        benchmark::DoNotOptimize(r.ptr);
+    }
+}
+
+void BM_FromCharsFloor(benchmark::State &state) {
+    for (auto _ : state)
+        readFloor(kTexts);
 }
 BENCHMARK(BM_FromCharsFloor);
 
@@ -34,14 +48,8 @@ void BM_FieldNumber(benchmark::State &state) {
 BENCHMARK(BM_FieldNumber);
 
 void BM_ToCharsFloor(benchmark::State &state) {
-    std::array<char, 32> buf{};
-    for (auto _ : state) {
-        for (double v : kValues) {
-            auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v,
-                                   std::chars_format::scientific, 14);
-            benchmark::DoNotOptimize(r.ptr);
-        }
-    }
+    for (auto _ : state)
+        writeFloor(kValues);
 }
 BENCHMARK(BM_ToCharsFloor);
 
@@ -54,19 +62,9 @@ BENCHMARK(BM_NumberText);
 
 // Four reads and three writes: the floor of one calculation.
 void BM_CalculationFloor(benchmark::State &state) {
-    std::array<char, 32> buf{};
     for (auto _ : state) {
-        for (auto text : kTexts) {
-            const auto first = text.find_first_not_of(' ');
-            double v = 0;
-            std::from_chars(text.data() + first, text.data() + text.size(), v);
-            benchmark::DoNotOptimize(v);
-        }
-        for (std::size_t i = 0; i < 3; ++i) {
-            auto r = std::to_chars(buf.data(), buf.data() + buf.size(), kValues[i],
-                                   std::chars_format::scientific, 14);
-            benchmark::DoNotOptimize(r.ptr);
-        }
+        readFloor(kTexts);
+        writeFloor(std::span(kValues).first(3));
     }
 }
 BENCHMARK(BM_CalculationFloor);
