@@ -21,10 +21,12 @@
 // each program comes first and is not counted: it fills the page cache and
 // fontconfig's cache, which a user's machine has warm too.
 //
-// Usage: startup_runner [--runs N] [--out FILE] [--snapshot PREFIX]
+// Usage: startup_runner [--runs N] [--cpus N] [--out FILE] [--snapshot PREFIX]
 //                       PROGRAM_A [ARG...] -- PROGRAM_B [ARG...]
-// The ratios are A / B. --snapshot writes each program's first frame from the
-// warm-up run as PREFIX-<name>.ppm, to see that the frame timed is complete.
+// The ratios are A / B. Both programs run pinned to the same N CPUs (2 unless
+// told; 0 leaves them to the scheduler). --snapshot writes each program's first
+// frame from the warm-up run as PREFIX-<name>.ppm, to see that the frame timed
+// is complete.
 
 #include <algorithm>
 #include <cerrno>
@@ -36,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -274,21 +277,45 @@ Summary summarise(std::vector<double> values) {
     return {at(0.5), at(0.25), at(0.75)};
 }
 
+// Both programs run on the same few CPUs, the last ones the runner may use: a
+// program that migrates between cores mid-start starts with cold caches, and
+// that noise is larger than the difference measured. The threads each program
+// starts share those CPUs as they would on a small machine.
+void pinToLastCpus(int count) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        fail("cannot read the CPUs allowed");
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    int taken = 0;
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && taken < count; --cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &chosen);
+            ++taken;
+        }
+    }
+    if (sched_setaffinity(0, sizeof chosen, &chosen) != 0)
+        fail("cannot pin to the chosen CPUs");
+}
+
 std::string baseName(const std::string &path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 void usage() {
-    std::fprintf(stderr, "usage: startup_runner [--runs N] [--out FILE] [--snapshot PREFIX] "
-                         "PROGRAM_A [ARG...] -- PROGRAM_B [ARG...]\n");
+    std::fprintf(stderr,
+                 "usage: startup_runner [--runs N] [--cpus N] [--out FILE] [--snapshot PREFIX] "
+                 "PROGRAM_A [ARG...] -- PROGRAM_B [ARG...]\n");
     std::exit(2);
 }
 
 } // namespace
 
 int main(int argc, char *argv[]) {
-    int runs = 40;
+    int runs = 100;
+    int cpus = 2;
     std::string out;
     std::string snapshot;
     int i = 1;
@@ -302,6 +329,8 @@ int main(int argc, char *argv[]) {
             out = argv[++i];
         else if (option == "--snapshot")
             snapshot = argv[++i];
+        else if (option == "--cpus")
+            cpus = std::atoi(argv[++i]);
         else
             usage();
     }
@@ -312,7 +341,8 @@ int main(int argc, char *argv[]) {
         else
             programs.back().argv.emplace_back(argv[i]);
     }
-    if (runs < 1 || programs.size() != 2 || programs[0].argv.empty() || programs[1].argv.empty())
+    if (runs < 1 || cpus < 0 || programs.size() != 2 || programs[0].argv.empty() ||
+        programs[1].argv.empty())
         usage();
     for (Program &p : programs) {
         p.name = baseName(p.argv[0]);
@@ -331,6 +361,9 @@ int main(int argc, char *argv[]) {
             fail("cannot make a runtime directory");
         setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
     }
+
+    if (cpus > 0)
+        pinToLastCpus(cpus);
 
     Observer observer;
     std::vector<std::vector<Run>> results(2);
@@ -355,7 +388,8 @@ int main(int argc, char *argv[]) {
     std::ostringstream table;
     char line[256];
     table << "# Start-up: " << programs[0].name << " beside " << programs[1].name << ", " << runs
-          << " runs each, alternating\n"
+          << " runs each, alternating, "
+          << (cpus > 0 ? "on " + std::to_string(cpus) + " pinned CPUs" : "CPUs unpinned") << "\n"
           << "# medians, first and third quartiles in brackets; ratio of the medians\n"
           << "# first frame: exec to the window drawn in full on the X server (DAMAGE)\n"
           << "# CPU, faults, peak RSS: rusage of the whole life up to that frame\n";
