@@ -5,6 +5,7 @@
 #include "app/appsetup.h"
 #include "app/mainwindow.h"
 #include "resources/appicon.h"
+#include "tests/app/openmainwindow.h"
 #include "windows/referencewindows.h"
 
 #include <QApplication>
@@ -22,6 +23,9 @@
 #include <memory>
 
 using Path = QList<QPoint>;
+
+using quillane::testing::activate;
+using quillane::testing::openMainWindow;
 
 namespace {
 
@@ -102,22 +106,11 @@ class TestMainWindow : public QObject {
                 shown << w;
         return shown;
     }
-    bool activate(QWidget *window) {
-        window->activateWindow();
-        return QTest::qWaitForWindowActive(window);
-    }
 
   private slots:
     void initTestCase() { quillane::setUpApplication(); }
 
-    void init() {
-        m_messages.clear();
-        m_window = std::make_unique<quillane::MainWindow>();
-        m_window->setMessageSink([this](const QString &message) { m_messages << message; });
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QVERIFY(activate(m_window.get()));
-    }
+    void init() { QVERIFY(openMainWindow(m_window, m_messages)); }
 
     void cleanup() { m_window.reset(); }
 

@@ -8,6 +8,7 @@
 #include "app/mainwindow.h"
 #include "calc/fieldvalue.h"
 #include "calc/filter.h"
+#include "tests/app/openmainwindow.h"
 #include "windows/referencewindows.h"
 
 #include <QApplication>
@@ -20,6 +21,9 @@
 #include <cmath>
 #include <memory>
 #include <variant>
+
+using quillane::testing::activate;
+using quillane::testing::openMainWindow;
 
 namespace {
 
@@ -115,10 +119,6 @@ class TestSoak : public QObject {
         for (int i = 0; i < calc::kFieldCount; ++i)
             field(i)->setText(texts.value(i));
     }
-    bool activate(QWidget *window) {
-        window->activateWindow();
-        return QTest::qWaitForWindowActive(window);
-    }
     // Key by key, as a user types: click into the line, then either select
     // its text to type over it or go to its end to add to it.
     void type(QLineEdit *line, const QString &text, bool over) {
@@ -183,14 +183,7 @@ class TestSoak : public QObject {
   private slots:
     void initTestCase() { quillane::setUpApplication(); }
 
-    void init() {
-        m_messages.clear();
-        m_window = std::make_unique<quillane::MainWindow>();
-        m_window->setMessageSink([this](const QString &message) { m_messages << message; });
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QVERIFY(activate(m_window.get()));
-    }
+    void init() { QVERIFY(openMainWindow(m_window, m_messages)); }
 
     void cleanup() { m_window.reset(); }
 
