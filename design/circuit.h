@@ -1,0 +1,72 @@
+#pragma once
+// The multiple-feedback bandpass with real parts: its transfer function from
+// the node equations, with an ideal or a single-pole op-amp, and the figures a
+// user reads off its response. Exact: nothing is truncated here.
+//
+// Nodes: IN -R1- A; A -R2- ground; A -C1- OUT; A -C2- B; B -R3- OUT; B is the
+// inverting input, the non-inverting input is grounded.
+
+#include <complex>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace design {
+
+struct Parts {
+    double c1, c2;     // farads; the designs use c1 == c2
+    double r1, r2, r3; // ohms
+    static Parts equal(double c, double r1, double r2, double r3) { return {c, c, r1, r2, r3}; }
+};
+
+// A(s) = a0 / (1 + s a0 / (2 pi gbw)).
+struct OpAmp {
+    double gbw = 0;       // hertz
+    double a0 = 1e5;      // open-loop DC gain
+    double slewRate = 0;  // volts per second; 0 when unknown
+};
+
+struct OpAmpModel {
+    std::string_view name; // "TL072"
+    double gbw, slewRate;
+};
+// The built-in list, with datasheet typicals (sources beside the table).
+std::span<const OpAmpModel> opAmpModels();
+const OpAmpModel *findOpAmp(std::string_view name); // case-insensitive
+
+// Vout / Vin at frequency f (hertz). No op-amp means an ideal one.
+std::complex<double> transfer(const Parts &parts, double f, const std::optional<OpAmp> &opamp);
+
+struct Figures {
+    double f0;          // frequency of the magnitude peak, hertz
+    double gain;        // peak magnitude, a plain ratio
+    double q;           // f0 / (fHigh - fLow)
+    double fLow, fHigh; // the half-power frequencies
+};
+// Found numerically on the response; nothing when the response has no peak
+// with two half-power points (e.g. an op-amp far too slow).
+std::optional<Figures> realised(const Parts &parts, const std::optional<OpAmp> &opamp);
+
+// The textbook closed forms of the second-order bandpass for an ideal op-amp
+// (c1 and c2 may differ); with c1 == c2: f0 = sqrt((R1 + R2) / (R1 R2 R3)) /
+// (2 pi C), gain = R3 / (2 R1), Q = pi f0 C R3. fLow and fHigh exact too.
+Figures closedForm(const Parts &parts);
+
+struct ResponsePoint {
+    double f;           // hertz
+    double magnitudeDb; // 20 log10 |H|
+    double phaseDeg;    // unwrapped along the sweep
+};
+// `points` frequencies spaced evenly on a log axis from `from` to `to`, both
+// included (points >= 2).
+std::vector<ResponsePoint> response(const Parts &parts, const std::optional<OpAmp> &opamp,
+                                    double from, double to, int points);
+
+// Op-amp limits at this design: the least GBW for which f0 and Q each move by
+// less than 1% from the ideal op-amp's, and the largest output amplitude at f0
+// (volts, peak) the slew rate allows, SR / (2 pi f0); 0 when SR is unknown.
+double leastGbw(const Parts &parts, double a0 = 1e5);
+double slewLimitedAmplitude(double slewRate, double f0);
+
+} // namespace design

@@ -1,0 +1,50 @@
+#pragma once
+// The best buildable designs: every combination of preferred values within
+// the ranges, ranked by the largest relative error of f0, gain and Q of the
+// realised circuit (with the op-amp when one is given).
+
+#include "design/circuit.h"
+#include "design/series.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace design {
+
+struct Failure {
+    std::string message; // one sentence that says what to change
+    bool operator==(const Failure &) const = default;
+};
+
+struct Target {
+    double f0, gain, q;
+};
+
+struct SearchOptions {
+    const Series *resistorSeries = nullptr; // null: E24
+    const Series *capacitorSeries = nullptr; // null: E6
+    std::optional<double> fixedCap;          // farads; both capacitors
+    double capMin = 100e-12, capMax = 1e-6;  // farads
+    double rMin = 1e3, rMax = 1e6;           // ohms
+    std::optional<OpAmp> opamp;
+    int count = 5;
+};
+
+struct Candidate {
+    Parts parts;                      // c1 == c2
+    Figures ideal;                    // with an ideal op-amp
+    std::optional<Figures> withOpAmp; // when an op-amp is given
+    double error;                     // the ranking error, a ratio (0.01 is 1%)
+};
+
+// Best first; ties broken by the smaller R1 + R2 + R3.
+std::variant<std::vector<Candidate>, Failure> search(const Target &target,
+                                                     const SearchOptions &options);
+
+// The exact (unbuyable) parts for the target at capacitance c, for plots of
+// what the target would be.
+std::optional<Parts> exactParts(const Target &target, double c);
+
+} // namespace design

@@ -1,0 +1,40 @@
+#pragma once
+// What part tolerances do to a design: Monte Carlo over the five parts, each
+// uniform within its tolerance and independent, the worst case over the 32
+// corners, and the normalised sensitivities.
+
+#include "design/circuit.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace design {
+
+struct ToleranceOptions {
+    double rPercent = 1, cPercent = 5;
+    int samples = 10000;
+    std::uint64_t seed = 1;
+};
+
+struct Spread {
+    double min, p5, median, p95, max;
+    double worstLow, worstHigh; // over the 32 corners
+};
+
+struct ToleranceReport {
+    Spread f0, gain, q;
+    Spread gainAtF0Db; // level at the target f0, dB
+};
+
+// Reproducible: the same options give the same report.
+ToleranceReport tolerance(const Parts &parts, const std::optional<OpAmp> &opamp, double targetF0,
+                          const ToleranceOptions &options);
+
+// d ln(figure) / d ln(part), parts in the order R1, R2, R3, C1, C2.
+struct Sensitivities {
+    std::array<double, 5> f0, gain, q;
+};
+Sensitivities sensitivities(const Parts &parts, const std::optional<OpAmp> &opamp);
+
+} // namespace design

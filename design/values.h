@@ -1,0 +1,28 @@
+#pragma once
+// Component and option values as people write them: SI prefixes ("100n",
+// "4.7k", "1M") and the RKM code ("4k7", "2n2", "470R"), with the user's
+// decimal separator. Every number the design commands and windows take goes
+// through readValue, and every value they show through the writers below.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace design {
+
+// A bare number is in base units (ohms, farads, hertz). Accepts an optional
+// prefix p n u m k M G (also "R"/"r" as the RKM unit mark for ohms), written
+// after the number ("4.7k") or in place of the separator ("4k7"), and an
+// optional exponent ("1e3"). Never inf, nan, hexadecimal, or trailing text.
+std::optional<double> readValue(std::string_view text, char separator);
+
+// A text that readValue reads back to exactly the same double.
+std::string valueText(double value, char separator);
+
+// The usual notation for a part: "4k7", "100k", "1M", "470R" for resistors;
+// "10 nF", "2.2 nF", "100 pF", "1 uF" for capacitors. Up to `digits`
+// significant digits (enough for E192: 3).
+std::string resistorText(double ohms, char separator, int digits = 3);
+std::string capacitorText(double farads, char separator, int digits = 3);
+
+} // namespace design
