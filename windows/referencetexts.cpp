@@ -116,7 +116,7 @@ QString octavesText() {
                  "For equalisers, the Q must be matched to the filter type - for a 1/3 Octave "
                  "band EQ, the filters need a Q of about 4.  For a Q of 4 at 1kHz, this "
                  "represents a bandwidth of 250Hz (1000/250=4), which places the -3dB "
-                 "frequencies at about 897Hz and 1147Hz.")
+                 "frequencies at about 883Hz and 1133Hz.")
           << QString()
           << QStringLiteral(
                  "The overlap of the filters should be such that they have a maximum ripple of "

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <cmath>
 #include <memory>
 
 using quillane::ReferenceWindows;
@@ -98,7 +99,7 @@ const char *const kOctavesLines[] = {
     "",
     "For equalisers, the Q must be matched to the filter type - for a 1/3 Octave band EQ, the "
     "filters need a Q of about 4.  For a Q of 4 at 1kHz, this represents a bandwidth of 250Hz "
-    "(1000/250=4), which places the -3dB frequencies at about 897Hz and 1147Hz.",
+    "(1000/250=4), which places the -3dB frequencies at about 883Hz and 1133Hz.",
     "",
     "The overlap of the filters should be such that they have a maximum ripple of 3dB, so "
     "typically a 1/2 Octave filter system will use a Q of about 3 and an Octave band equaliser "
@@ -213,6 +214,18 @@ class TestWindows : public QObject {
         QFETCH(QString, actual);
         QFETCH(QString, expected);
         QCOMPARE(actual, expected);
+    }
+
+    // The band edges the Q paragraph names are those of a Q of 4 at 1 kHz:
+    // f0 sqrt(1 + 1/(4 Q^2)) -+ f0 / (2 Q), to the nearest hertz.
+    void octavesBandEdges() {
+        const double f0 = 1000, q = 4;
+        const double centre = f0 * std::sqrt(1 + 1 / (4 * q * q));
+        const long lower = std::lround(centre - f0 / (2 * q));
+        const long upper = std::lround(centre + f0 / (2 * q));
+        const QString named =
+            QStringLiteral("the -3dB frequencies at about %1Hz and %2Hz.").arg(lower).arg(upper);
+        QVERIFY2(quillane::octavesText().contains(named), qPrintable(named));
     }
 
     // The widget keeps paragraphs, not CR LF: what the user sees and copies has LF lines.
