@@ -226,8 +226,14 @@ std::optional<QString> runCalculation(Calculation calculation,
     if (const auto *message = std::get_if<calc::Message>(&result))
         return text(message->text);
     const auto &outputs = std::get<calc::Outputs>(result);
-    for (std::size_t i = 0; i < outputs.size(); ++i)
-        fields[firstOutput + i]->setText(text(outputs[i]));
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        QLineEdit *field = fields[firstOutput + i];
+        field->setText(text(outputs[i]));
+        // setText leaves the cursor at the end and a line edit shows the part
+        // around its cursor: a result too long for the field would be read from
+        // its tail, its first digit cut to a sliver that looks like another.
+        field->setCursorPosition(0);
+    }
     return std::nullopt;
 }
 

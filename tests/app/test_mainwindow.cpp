@@ -576,6 +576,53 @@ class TestMainWindow : public QObject {
         QCOMPARE(m_messages, message.isEmpty() ? QStringList() : QStringList{message});
     }
 
+    // A result wider than its field shows from its first character, not from its
+    // end: the leading digit must not be cut to a sliver that reads as another.
+    void longResultsShowFromTheStart_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("result");
+        const QStringList tinyFrequency = {"1e-12", "1", "4", "10"};
+        QTest::newRow("R1") << "Command1" << tinyFrequency << 4 << "6.36619772367582E+16";
+        QTest::newRow("R3") << "Command1" << tinyFrequency << 6 << "1.27323954473516E+17";
+        QTest::newRow("Freq") << "Command3"
+                              << QStringList{"", "", "", "1e-12", "1e-9", "1e-9", "1e-9"} << 0
+                              << "2.25079079039277E+26";
+    }
+
+    void longResultsShowFromTheStart() {
+        QFETCH(QString, button);
+        QFETCH(QStringList, before);
+        QFETCH(int, index);
+        QFETCH(QString, result);
+        setFields(localised(before));
+        QTest::mouseClick(this->button(button), Qt::LeftButton);
+        QLineEdit *shown = field(index);
+        QCOMPARE(shown->text(), localised(result));
+        QVERIFY(!shown->hasFocus());
+        const QImage drawn = shown->grab().toImage();
+        const QString start = shown->text().left(4);
+        const QRect stretch(0, 0, shown->fontMetrics().horizontalAdvance(start), shown->height());
+
+        // The row is worth its place only if the result overflows the field:
+        // seen from its end, its first characters are then out of view.
+        shown->end(false);
+        QVERIFY2(shown->grab().toImage().copy(stretch) != drawn.copy(stretch),
+                 "the result fits its field");
+
+        // The same field holding only the first characters, which fit and so
+        // show from the left edge, must look the same over that stretch.
+        shown->setText(start);
+        QCOMPARE(drawn.copy(stretch), shown->grab().toImage().copy(stretch));
+
+        // A text the user types still keeps the cursor, and with it the view, at its end.
+        shown->clear();
+        shown->setFocus();
+        QTest::keyClicks(shown, localised(result));
+        QCOMPARE(shown->cursorPosition(), result.size());
+    }
+
     // Typed from the keyboard, then Calculate R and Calculate F clicked in turn.
     void workedExample() {
         for (const QString text : {"1000", "1", "4", "10"}) {
