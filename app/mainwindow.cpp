@@ -43,7 +43,7 @@ struct Control {
 
 constexpr std::string_view kGeneralHelp =
     "Move the mouse over any caption for basic help information.";
-constexpr std::string_view kRightsNotice = "Copyright 2000 M. Ardent - Quillane Audio Works";
+constexpr std::string_view kRightsNotice = "Copyright 2026 M. Ardent, Quillane Audio Works";
 
 // Every control of the client area, top to bottom.
 constexpr auto kControls = std::to_array<Control>({

@@ -29,9 +29,9 @@ struct LabelDefinition {
 const LabelDefinition kLabels[] = {
     {"Label1", 90, 135, 3210, 420, {13.5, true}, "Quillane Audio Works"},
     {"Label2", 45, 720, 5250, 975, kStandardFont,
-     "Quillane is written by M. Ardent and published by Quillane Audio Works.  You may pass it "
-     "on freely, provided it is unchanged and not sold.  Please send comments to "
-     "comments@quillane.example"},
+     "Quillane is written by M. Ardent and published by Quillane Audio Works.  Under the MIT "
+     "licence you are free to use it, change it and pass it on; see the licence that comes with "
+     "it for the terms.  Please send comments to comments@quillane.example"},
     {"Label3", 3480, 270, 1995, 240, kStandardFont, "Version 1.0 - 16 Jul 2000"},
     {"Label4",
      120,

@@ -9,6 +9,7 @@
 #include "windows/referencewindows.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFrame>
@@ -31,7 +32,7 @@ namespace {
 
 const QString kGeneralHelp =
     QStringLiteral("Move the mouse over any caption for basic help information.");
-const QString kRightsNotice = QStringLiteral("Copyright 2000 M. Ardent - Quillane Audio Works");
+const QString kRightsNotice = QStringLiteral("Copyright 2026 M. Ardent, Quillane Audio Works");
 // Stands for a text the user typed into the help line.
 const QString kTyped = QStringLiteral("typed by the user");
 
@@ -356,6 +357,20 @@ class TestMainWindow : public QObject {
         for (const QPoint p : path)
             hover(p);
         QCOMPARE(helpLine()->text(), help);
+    }
+
+    // The logo's notice names the holder and year of the licence, word for word.
+    void rightsNoticeFollowsLicence() {
+        QFile licence(QStringLiteral(QUILLANE_LICENSE_FILE));
+        QVERIFY(licence.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QString prefix = QStringLiteral("Copyright (c) ");
+        QString holder;
+        for (const QString &line : QString::fromUtf8(licence.readAll()).split(QLatin1Char('\n')))
+            if (line.startsWith(prefix))
+                holder = line.mid(prefix.size());
+        QVERIFY2(!holder.isEmpty(), "LICENSE has no copyright line");
+        hover(QPoint(236, 245));
+        QCOMPARE(helpLine()->text(), QStringLiteral("Copyright ") + holder);
     }
 
     void helpLineTakesClicksAndTyping() {

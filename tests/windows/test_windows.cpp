@@ -408,7 +408,8 @@ class TestWindows : public QObject {
         QTest::newRow("Label2") << "Label2"
                                 << ""
                                 << QStringList{"M. Ardent", "Quillane Audio Works",
-                                               "comments@quillane.example", "freely", "sold"};
+                                               "comments@quillane.example", "MIT licence",
+                                               "free to use it, change it and pass it on"};
         QTest::newRow("Label3") << "Label3"
                                 << "Version 1.0 - 16 Jul 2000" << QStringList{};
         QTest::newRow("Label4") << "Label4"
