@@ -3,6 +3,7 @@
 #include "app/appsetup.h"
 #include "calc/filter.h"
 #include "resources/appicon.h"
+#include "windows/placement.h"
 #include "windows/referencewindows.h"
 
 #include <QApplication>
@@ -357,7 +358,7 @@ void MainWindow::placeOnScreen() {
     // The client area, not the window, has its fixed place: the menu bar sits
     // above it.
     const int menuHeight = menuBar()->heightForWidth(kClientArea.width());
-    setGeometry(kClientArea.adjusted(0, -menuHeight, 0, 0));
+    quillane::placeWindow(this, kClientArea.adjusted(0, -menuHeight, 0, 0));
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {

@@ -1,6 +1,7 @@
 #include "windows/aboutbox.h"
 
 #include "resources/appicon.h"
+#include "windows/placement.h"
 #include "windows/twips.h"
 
 #include <QApplication>
@@ -68,7 +69,7 @@ AboutBox::AboutBox()
     setWindowTitle(QStringLiteral("About Quillane"));
     setWindowIcon(appIcon());
     setAttribute(Qt::WA_DeleteOnClose);
-    setGeometry(twipsRect(2055, 2520, 5415, 5370));
+    placeWindow(this, twipsRect(2055, 2520, 5415, 5370));
 
     for (const LabelDefinition &definition : kLabels) {
         auto *label = new QLabel(QString::fromUtf8(definition.text), this);

@@ -1,6 +1,7 @@
 #include "windows/referencetextwindow.h"
 
 #include "resources/appicon.h"
+#include "windows/placement.h"
 #include "windows/twips.h"
 
 #include <QPlainTextEdit>
@@ -19,7 +20,7 @@ ReferenceTextWindow::ReferenceTextWindow(const QString &name, const QString &tit
     setWindowIcon(appIcon());
     setAttribute(Qt::WA_DeleteOnClose);
     // The client area's top-left corner goes to the same place at every opening.
-    setGeometry(twipsRect(3135, 3495, 4320, 4395));
+    placeWindow(this, twipsRect(3135, 3495, 4320, 4395));
 
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twipsRect(0, 45, 4290, 3885));
