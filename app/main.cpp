@@ -40,12 +40,12 @@ void put(std::FILE *to, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), to);
 }
 
+#ifdef QUILLANE_DISPLAY_SERVER
 bool isSet(const char *variable) {
     const char *value = std::getenv(variable);
     return value && *value;
 }
 
-#ifdef QUILLANE_DISPLAY_SERVER
 // The Wayland client library falls back to the socket wayland-0 when
 // WAYLAND_DISPLAY is not set.
 bool waylandReachable() {
