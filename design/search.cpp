@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <set>
 #include <tuple>
 
 namespace design {
@@ -186,14 +185,21 @@ struct Searcher {
                 aim.q /= 1 + (*s)[2];
             }
         }
+        // The series values either side of the exact one (one at the ends).
+        struct Near {
+            std::size_t index[2];
+            std::size_t count;
+            const std::size_t *begin() const { return index; }
+            const std::size_t *end() const { return index + count; }
+        };
         auto neighbours = [&](double exact) {
             const auto i = static_cast<std::size_t>(
                 std::lower_bound(res.begin(), res.end(), exact) - res.begin());
-            std::set<std::size_t> near;
-            near.insert(std::min(i, res.size() - 1));
-            if (i > 0)
-                near.insert(i - 1);
-            return near;
+            if (i == 0)
+                return Near{{0, 0}, 1};
+            if (i >= res.size())
+                return Near{{res.size() - 1, 0}, 1};
+            return Near{{i - 1, i}, 2};
         };
         std::vector<double> errors;
         for (double c : caps) {
