@@ -10,10 +10,13 @@
 
 namespace design {
 
-// A bare number is in base units (ohms, farads, hertz). Accepts an optional
-// prefix p n u m k M G (also "R"/"r" as the RKM unit mark for ohms), written
-// after the number ("4.7k") or in place of the separator ("4k7"), and an
-// optional exponent ("1e3"). Never inf, nan, hexadecimal, or trailing text.
+// A bare number is in base units (ohms, farads, hertz). Accepts a sign, an
+// optional prefix p n u m k (or K) M G (also "R"/"r" as the RKM unit mark
+// for ohms), written after the number ("4.7k") or in place of the separator
+// ("4k7", "R47"), and an optional exponent ("1e3"). Never inf, nan,
+// hexadecimal, spaces or trailing text. The value is the double nearest to
+// the decimal written, rounded once. Beyond a double: nothing; below the
+// least one: zero.
 std::optional<double> readValue(std::string_view text, char separator);
 
 // A text that readValue reads back to exactly the same double.
@@ -24,5 +27,10 @@ std::string valueText(double value, char separator);
 // significant digits (enough for E192: 3).
 std::string resistorText(double ohms, char separator, int digits = 3);
 std::string capacitorText(double farads, char separator, int digits = 3);
+
+// A figure for a table (a frequency, a gain, a Q): up to `digits` significant
+// digits, trailing zeros dropped, positional from 1e-4 up to 10^max(digits, 6),
+// exponent form ("1.5e-7") outside.
+std::string figureText(double value, char separator, int digits);
 
 } // namespace design
