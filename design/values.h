@@ -25,4 +25,9 @@ std::string valueText(double value, char separator);
 std::string resistorText(double ohms, char separator, int digits = 3);
 std::string capacitorText(double farads, char separator, int digits = 3);
 
+// A figure for a table (a frequency, a gain, a Q): up to `digits` significant
+// digits, trailing zeros dropped, positional from 1e-4 up to 10^max(digits, 6),
+// exponent form ("1.5e-7") outside.
+std::string figureText(double value, char separator, int digits);
+
 } // namespace design

@@ -1,0 +1,287 @@
+#include "design/circuit.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace design {
+
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+// Typical figures from the makers' datasheets: GBW (unity-gain bandwidth or
+// gain-bandwidth product) and slew rate at +-15 V (+-2.5 V for the MCP6002).
+constexpr std::array<OpAmpModel, 9> kOpAmps = {{
+    {"LM741", 1e6, 0.5e6},   // TI LM741 datasheet (SNOSC25): 1 MHz, 0.5 V/us
+    {"LM358", 0.7e6, 0.3e6}, // TI LM358 datasheet (SLOS068): 0.7 MHz, 0.3 V/us
+    {"MCP6002", 1e6, 0.6e6}, // Microchip MCP6001/2/4 datasheet (DS21733): 1 MHz, 0.6 V/us
+    {"TL072", 3e6, 13e6},    // TI TL07x datasheet (SLOS080): 3 MHz, 13 V/us
+    {"OPA2134", 8e6, 20e6},  // TI OPA134 family datasheet (SBOS058): 8 MHz, 20 V/us
+    {"NE5532", 10e6, 9e6},   // TI NE5532 datasheet (SLOS075): 10 MHz, 9 V/us
+    {"OPA1612", 40e6, 27e6}, // TI OPA1611/OPA1612 datasheet (SBOS450): 40 MHz, 27 V/us
+    {"LM4562", 55e6, 20e6},  // TI LM4562 datasheet (SNAS326): 55 MHz, 20 V/us
+    {"AD797", 110e6, 20e6},  // Analog Devices AD797 datasheet: 110 MHz, 20 V/us
+}};
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+// The circuit's denominator. With k = 1 / A(s) = k0 + k1 s the node equations
+// give H(s) = -G1 C2 s / (d0 + d1 s + d2 s^2 + d3 s^3), every coefficient a
+// sum of positive terms, so they are accurate however the parts are chosen.
+struct Denominator {
+    double numerator; // G1 C2
+    double d0, d1, d2, d3;
+};
+
+Denominator denominator(const Parts &p, const std::optional<OpAmp> &opamp) {
+    const double g1 = 1 / p.r1, g2 = 1 / p.r2, g3 = 1 / p.r3;
+    const double k0 = opamp ? 1 / opamp->a0 : 0;
+    const double k1 = opamp ? 1 / (kTwoPi * opamp->gbw) : 0;
+    const double g12 = g1 + g2, c12 = p.c1 + p.c2;
+    return {g1 * p.c2, g3 * (1 + k0) * g12, g3 * (1 + k0) * c12 + (k0 * p.c2 + k1 * g3) * g12,
+            p.c1 * p.c2 * (1 + k0) + k1 * (g3 * c12 + p.c2 * g12), k1 * p.c1 * p.c2};
+}
+
+// The denominator in x = (omega / omegaRef)^2 with omegaRef^2 = d0 / d2:
+// D = 1 + a1 s + s^2 + a3 s^3, and |D(j omega)|^2 = P(x).
+struct Normalised {
+    double a1, a3;
+    double P(double x) const {
+        const double re = 1 - x, im = a1 - a3 * x;
+        return re * re + x * im * im;
+    }
+    double dP(double x) const {
+        const double im = a1 - a3 * x;
+        return -2 * (1 - x) + im * im - 2 * a3 * x * im;
+    }
+    // x / P(x) rises while this is positive: P - x P'.
+    double slope(double x) const { return (1 - x) * (1 + x) + 2 * a3 * x * x * (a1 - a3 * x); }
+    double dSlope(double x) const { return -2 * x + 4 * a3 * a1 * x - 6 * a3 * a3 * x * x; }
+};
+
+// A root of f in [lo, hi], where f changes sign: Newton's steps while they
+// stay in the bracket and shrink, bisection otherwise. Full double precision.
+template <class F, class DF> double bracketedRoot(F f, DF df, double lo, double hi) {
+    double flo = f(lo);
+    if (flo == 0)
+        return lo;
+    if (f(hi) == 0)
+        return hi;
+    const bool rising = flo < 0;
+    double x = 0.5 * (lo + hi);
+    double step = hi - lo, lastStep = step;
+    for (int i = 0; i < 200; ++i) {
+        const double fx = f(x);
+        if (fx == 0)
+            return x;
+        if ((fx < 0) == rising)
+            lo = x;
+        else
+            hi = x;
+        const double slope = df(x);
+        double next = x - fx / slope;
+        if (!(next > lo && next < hi) || std::fabs(2 * (x - next)) > std::fabs(lastStep)) {
+            next = 0.5 * (lo + hi);
+            lastStep = step;
+            step = hi - lo;
+        } else {
+            lastStep = step;
+            step = x - next;
+        }
+        if (next == x || std::fabs(next - x) <= 2e-16 * std::fabs(x) || hi - lo <= 4e-16 * hi)
+            return next;
+        x = next;
+    }
+    return x;
+}
+
+// Doubles or halves `from` until f has the wanted sign; nothing when it never
+// does within a sane range.
+template <class F> std::optional<double> walk(F f, double from, double factor, bool positive) {
+    double x = from;
+    for (int i = 0; i < 2200; ++i) {
+        x *= factor;
+        const double fx = f(x);
+        if (!std::isfinite(fx) || x == 0 || !std::isfinite(x))
+            return std::nullopt;
+        if ((fx > 0) == positive)
+            return x;
+    }
+    return std::nullopt;
+}
+
+bool usable(const Parts &p, const std::optional<OpAmp> &opamp) {
+    const bool partsOk = p.c1 > 0 && p.c2 > 0 && p.r1 > 0 && p.r2 > 0 && p.r3 > 0 &&
+                         std::isfinite(p.c1) && std::isfinite(p.c2) && std::isfinite(p.r1) &&
+                         std::isfinite(p.r3);
+    return partsOk && (!opamp || (opamp->gbw > 0 && opamp->a0 > 0));
+}
+
+} // namespace
+
+std::span<const OpAmpModel> opAmpModels() {
+    return kOpAmps;
+}
+
+const OpAmpModel *findOpAmp(std::string_view name) {
+    for (const auto &model : kOpAmps)
+        if (sameName(model.name, name))
+            return &model;
+    return nullptr;
+}
+
+std::complex<double> transfer(const Parts &parts, double f, const std::optional<OpAmp> &opamp) {
+    // Node A (R1, R2, C1, C2 meet) and node B (the inverting input); the
+    // op-amp holds v(B) = -v(out) / A, so v(B) = -k v(out) with k = 1 / A.
+    const std::complex<double> s(0, kTwoPi * f);
+    const double g1 = 1 / parts.r1, g2 = 1 / parts.r2, g3 = 1 / parts.r3;
+    const std::complex<double> k =
+        opamp ? 1 / opamp->a0 + s / (kTwoPi * opamp->gbw) : std::complex<double>(0);
+    const std::complex<double> sc1 = s * parts.c1, sc2 = s * parts.c2;
+    // From node B: v(A) sC2 = v(B) (sC2 + G3) - v(out) G3. Into node A:
+    // G1 v(in) = v(A) (G1 + G2 + sC1 + sC2) - v(out) sC1 - v(B) sC2.
+    const std::complex<double> vA = (-k * (sc2 + g3) - g3) / sc2;
+    const std::complex<double> perIn = vA * (g1 + g2 + sc1 + sc2) - sc1 + k * sc2;
+    return g1 / perIn;
+}
+
+std::optional<Figures> realised(const Parts &parts, const std::optional<OpAmp> &opamp) {
+    if (!usable(parts, opamp))
+        return std::nullopt;
+    const Denominator d = denominator(parts, opamp);
+    const double omegaRef = std::sqrt(d.d0 / d.d2);
+    const Normalised n{d.d1 * omegaRef / d.d0, d.d3 * omegaRef * omegaRef * omegaRef / d.d0};
+    if (!std::isfinite(omegaRef) || !(omegaRef > 0) || !std::isfinite(n.a1) || !std::isfinite(n.a3))
+        return std::nullopt;
+
+    // x / P(x) has one maximum: P - x P' is positive at 0, negative far up and
+    // its cubic has a single positive root.
+    auto slope = [&](double x) { return n.slope(x); };
+    auto dSlope = [&](double x) { return n.dSlope(x); };
+    double lo = 1, hi = 1;
+    if (n.slope(1) > 0) {
+        const auto up = walk(slope, 1, 2, false);
+        if (!up)
+            return std::nullopt;
+        hi = *up, lo = *up / 2;
+    } else {
+        const auto down = walk(slope, 1, 0.5, true);
+        if (!down)
+            return std::nullopt;
+        lo = *down, hi = *down * 2;
+    }
+    const double xPeak = bracketedRoot(slope, dSlope, lo, hi);
+    const double pPeak = n.P(xPeak);
+
+    // Half power: P(x) = 2 x P(xPeak) / xPeak, once on each side of the peak.
+    const double ratio = 2 * pPeak / xPeak;
+    auto half = [&](double x) { return n.P(x) - ratio * x; };
+    auto dHalf = [&](double x) { return n.dP(x) - ratio; };
+    const auto below = walk(half, xPeak, 0.5, true);
+    const auto above = walk(half, xPeak, 2, true);
+    if (!below || !above)
+        return std::nullopt;
+    const double xLow = bracketedRoot(half, dHalf, *below, std::min(*below * 2, xPeak));
+    const double xHigh = bracketedRoot(half, dHalf, std::max(*above / 2, xPeak), *above);
+
+    Figures fig;
+    const double omegaPeak = omegaRef * std::sqrt(xPeak);
+    fig.f0 = omegaPeak / kTwoPi;
+    fig.gain = d.numerator * omegaPeak / (d.d0 * std::sqrt(pPeak));
+    fig.fLow = omegaRef * std::sqrt(xLow) / kTwoPi;
+    fig.fHigh = omegaRef * std::sqrt(xHigh) / kTwoPi;
+    fig.q = fig.f0 / (fig.fHigh - fig.fLow);
+    if (!std::isfinite(fig.q) || !std::isfinite(fig.gain) || !(fig.q > 0))
+        return std::nullopt;
+    return fig;
+}
+
+Figures closedForm(const Parts &p) {
+    // H(s) = -(s / (R1 C1)) / (s^2 + s b + w0^2), b = (C1 + C2) / (R3 C1 C2),
+    // w0^2 = (G1 + G2) / (R3 C1 C2): the half-power points lie b apart and
+    // multiply to w0^2.
+    const double c1c2 = p.c1 * p.c2;
+    const double w0 = std::sqrt((p.r1 + p.r2) / (p.r1 * p.r2 * p.r3 * c1c2));
+    const double b = (p.c1 + p.c2) / (p.r3 * c1c2);
+    const double root = std::sqrt(b * b / 4 + w0 * w0);
+    Figures fig;
+    fig.f0 = w0 / kTwoPi;
+    fig.gain = p.r3 * p.c2 / (p.r1 * (p.c1 + p.c2));
+    fig.q = w0 / b;
+    fig.fLow = (root - b / 2) / kTwoPi;
+    fig.fHigh = (root + b / 2) / kTwoPi;
+    return fig;
+}
+
+std::vector<ResponsePoint> response(const Parts &parts, const std::optional<OpAmp> &opamp,
+                                    double from, double to, int points) {
+    std::vector<ResponsePoint> out;
+    if (points < 2 || !(from > 0) || !(to > 0) || !std::isfinite(from) || !std::isfinite(to))
+        return out;
+    out.reserve(static_cast<std::size_t>(points));
+    const double logFrom = std::log(from), logTo = std::log(to);
+    double lastPhase = 0;
+    for (int i = 0; i < points; ++i) {
+        const double t = static_cast<double>(i) / (points - 1);
+        const double f =
+            i == 0 ? from : (i == points - 1 ? to : std::exp(logFrom + (logTo - logFrom) * t));
+        const auto h = transfer(parts, f, opamp);
+        double phase = std::arg(h) * (180 / std::numbers::pi);
+        if (i == 0) {
+            // -90 far below f0, -180 at it: H = -G1 C2 s / D(s), and the phase
+            // of D rises from 0 towards 270 degrees.
+            if (phase > 0)
+                phase -= 360;
+        } else {
+            // Unwrap: the step to the next point is the one of least size.
+            phase -= 360 * std::round((phase - lastPhase) / 360);
+        }
+        lastPhase = phase;
+        out.push_back({f, 20 * std::log10(std::abs(h)), phase});
+    }
+    return out;
+}
+
+double slewLimitedAmplitude(double slewRate, double f0) {
+    if (!(slewRate > 0) || !(f0 > 0))
+        return 0;
+    return slewRate / (kTwoPi * f0);
+}
+
+double leastGbw(const Parts &parts, double a0) {
+    const auto ideal = realised(parts, std::nullopt);
+    if (!ideal)
+        return 0;
+    auto shift = [&](double gbw) {
+        const auto real = realised(parts, OpAmp{gbw, a0, 0});
+        if (!real)
+            return 1.0;
+        return std::max(std::fabs(real->f0 / ideal->f0 - 1), std::fabs(real->q / ideal->q - 1));
+    };
+    constexpr double kLimit = 0.01;
+    // A finite open-loop gain alone may move f0 or Q by 1%: no bandwidth helps.
+    if (!(shift(std::numeric_limits<double>::infinity()) < kLimit))
+        return std::numeric_limits<double>::infinity();
+    double lo = ideal->f0, hi = ideal->f0;
+    while (shift(hi) >= kLimit && hi < 1e30)
+        lo = hi, hi *= 2;
+    while (shift(lo) < kLimit && lo > 1e-30)
+        hi = lo, lo /= 2;
+    // The shift falls as the bandwidth grows: the least GBW under the limit.
+    while (hi / lo - 1 > 1e-9) {
+        const double mid = std::sqrt(lo * hi);
+        (shift(mid) < kLimit ? hi : lo) = mid;
+    }
+    return hi;
+}
+
+} // namespace design

@@ -1,0 +1,171 @@
+#include "design/circuit.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <string>
+
+namespace {
+
+using design::OpAmp;
+using design::Parts;
+
+struct CircuitCase {
+    const char *name;
+    Parts parts;
+};
+
+// From an easy Q of 1.4 to a sharp Q of 40, equal capacitors and unequal ones.
+const CircuitCase kCircuits[] = {
+    {"design_1k_q4", Parts::equal(10e-9, 62e3, 2e3, 130e3)},
+    {"low_q", Parts::equal(100e-9, 10e3, 4.7e3, 22e3)},
+    {"high_q", Parts::equal(1e-9, 100e3, 30, 8.2e6)},
+    {"audio_high", Parts::equal(1e-9, 1.5e3, 470, 10e3)},
+    {"unequal_caps", Parts{10e-9, 3.3e-9, 47e3, 1.2e3, 220e3}},
+    {"infrasonic", Parts::equal(1e-6, 1e6, 10e3, 2.2e6)},
+};
+
+void PrintTo(const CircuitCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class Circuit : public testing::TestWithParam<CircuitCase> {};
+
+void expectNear(double got, double want, double relative, const char *what) {
+    EXPECT_NEAR(got / want, 1.0, relative) << what << ": " << got << " vs " << want;
+}
+
+TEST_P(Circuit, IdealEqualsTheClosedForms) {
+    const auto &parts = GetParam().parts;
+    const auto found = design::realised(parts, std::nullopt);
+    ASSERT_TRUE(found);
+    const auto exact = design::closedForm(parts);
+    expectNear(found->f0, exact.f0, 1e-13, "f0");
+    expectNear(found->gain, exact.gain, 1e-13, "gain");
+    expectNear(found->q, exact.q, 1e-12, "Q");
+    expectNear(found->fLow, exact.fLow, 1e-13, "fLow");
+    expectNear(found->fHigh, exact.fHigh, 1e-13, "fHigh");
+    if (parts.c1 == parts.c2) {
+        // The textbook forms for equal capacitors.
+        const double c = parts.c1;
+        const double f0 = std::sqrt((parts.r1 + parts.r2) / (parts.r1 * parts.r2 * parts.r3)) /
+                          (2 * std::numbers::pi * c);
+        expectNear(exact.f0, f0, 1e-14, "textbook f0");
+        expectNear(exact.gain, parts.r3 / (2 * parts.r1), 1e-15, "textbook gain");
+        expectNear(exact.q, std::numbers::pi * f0 * c * parts.r3, 1e-14, "textbook Q");
+    }
+}
+
+// The figures found on the polynomial agree with the node equations solved
+// directly: the peak is |H| at f0, and |H| is down by sqrt(2) at both
+// half-power points, with an op-amp as without.
+TEST_P(Circuit, FiguresAgreeWithTheTransferFunction) {
+    const auto &parts = GetParam().parts;
+    for (const auto &opamp : {std::optional<OpAmp>{}, std::optional<OpAmp>{OpAmp{1e6, 1e5, 0}},
+                              std::optional<OpAmp>{OpAmp{100e3, 2e4, 0}}}) {
+        const auto fig = design::realised(parts, opamp);
+        ASSERT_TRUE(fig);
+        const double peak = std::abs(design::transfer(parts, fig->f0, opamp));
+        expectNear(peak, fig->gain, 1e-12, "gain");
+        EXPECT_LE(std::abs(design::transfer(parts, fig->f0 * (1 + 1e-4), opamp)), peak);
+        EXPECT_LE(std::abs(design::transfer(parts, fig->f0 * (1 - 1e-4), opamp)), peak);
+        expectNear(std::abs(design::transfer(parts, fig->fLow, opamp)), peak / std::sqrt(2.0),
+                   1e-11, "at fLow");
+        expectNear(std::abs(design::transfer(parts, fig->fHigh, opamp)), peak / std::sqrt(2.0),
+                   1e-11, "at fHigh");
+        expectNear(fig->q, fig->f0 / (fig->fHigh - fig->fLow), 1e-15, "Q");
+    }
+}
+
+TEST_P(Circuit, FastOpAmpApproachesIdeal) {
+    const auto &parts = GetParam().parts;
+    const auto ideal = design::closedForm(parts);
+    const auto fast = design::realised(parts, OpAmp{1e15, 1e15, 0});
+    ASSERT_TRUE(fast);
+    expectNear(fast->f0, ideal.f0, 1e-8, "f0");
+    expectNear(fast->q, ideal.q, 1e-7, "Q");
+    expectNear(fast->gain, ideal.gain, 1e-7, "gain");
+}
+
+// An inverting bandpass: -90 degrees far below f0, -180 at it, -270 far above,
+// continuous in between.
+TEST_P(Circuit, ResponseMagnitudeAndUnwrappedPhase) {
+    const auto &parts = GetParam().parts;
+    const auto ideal = design::closedForm(parts);
+    const auto points =
+        design::response(parts, std::nullopt, ideal.f0 / 1000, ideal.f0 * 1000, 500);
+    ASSERT_EQ(points.size(), 500u);
+    EXPECT_EQ(points.front().f, ideal.f0 / 1000);
+    EXPECT_EQ(points.back().f, ideal.f0 * 1000);
+    EXPECT_NEAR(points.front().phaseDeg, -90, 1);
+    EXPECT_NEAR(points.back().phaseDeg, -270, 1);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        EXPECT_NEAR(points[i].f / points[i - 1].f, std::pow(1e6, 1.0 / 499), 1e-12);
+        EXPECT_LT(std::fabs(points[i].phaseDeg - points[i - 1].phaseDeg), 180) << i;
+        EXPECT_LE(points[i].phaseDeg, points[i - 1].phaseDeg + 1e-9) << i;
+        const double h = std::abs(design::transfer(parts, points[i].f, std::nullopt));
+        EXPECT_NEAR(points[i].magnitudeDb, 20 * std::log10(h), 1e-12);
+    }
+    const auto at = design::response(parts, std::nullopt, ideal.f0, ideal.f0 * 2, 2);
+    EXPECT_NEAR(at.front().phaseDeg, -180, 1e-9);
+    EXPECT_NEAR(at.front().magnitudeDb, 20 * std::log10(ideal.gain), 1e-12);
+}
+
+// The least GBW leaves f0 and Q within 1%; a little less does not.
+TEST_P(Circuit, LeastGbwIsTheOnePercentBoundary) {
+    const auto &parts = GetParam().parts;
+    const auto ideal = design::closedForm(parts);
+    const double gbw = design::leastGbw(parts);
+    auto shift = [&](double g) {
+        const auto real = design::realised(parts, OpAmp{g, 1e5, 0});
+        return std::max(std::fabs(real->f0 / ideal.f0 - 1), std::fabs(real->q / ideal.q - 1));
+    };
+    if (std::isinf(gbw)) {
+        // Only for a Q so high that the open-loop gain of 1e5 alone moves it.
+        EXPECT_GE(shift(1e300), 0.01);
+        EXPECT_GT(ideal.q, 100);
+        return;
+    }
+    EXPECT_LT(shift(gbw), 0.01);
+    EXPECT_GE(shift(gbw * 0.999), 0.01);
+    EXPECT_GT(gbw, ideal.f0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, Circuit, testing::ValuesIn(kCircuits),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Circuit, SlowOpAmpLowersF0AndRaisesQ) {
+    const auto parts = Parts::equal(10e-9, 62e3, 2e3, 130e3);
+    const auto ideal = design::closedForm(parts);
+    const auto slow = design::realised(parts, OpAmp{100e3, 1e5, 0});
+    ASSERT_TRUE(slow);
+    EXPECT_LT(slow->f0, ideal.f0 * 0.999);
+    EXPECT_GT(slow->q, ideal.q * 1.001);
+}
+
+TEST(Circuit, NoFiguresForUnusableParts) {
+    EXPECT_FALSE(design::realised(Parts::equal(0, 1e3, 1e3, 1e3), std::nullopt));
+    EXPECT_FALSE(design::realised(Parts::equal(1e-9, -1e3, 1e3, 1e3), std::nullopt));
+    EXPECT_FALSE(design::realised(Parts::equal(1e-9, 1e3, 1e3, 1e3), OpAmp{0, 1e5, 0}));
+    EXPECT_TRUE(
+        design::response(Parts::equal(1e-9, 1e3, 1e3, 1e3), std::nullopt, 1, 10, 1).empty());
+}
+
+TEST(OpAmps, BuiltInList) {
+    const auto models = design::opAmpModels();
+    ASSERT_GE(models.size(), 5u);
+    for (const auto &m : models) {
+        EXPECT_GT(m.gbw, 1e5) << m.name;
+        EXPECT_GT(m.slewRate, 1e4) << m.name;
+        EXPECT_EQ(design::findOpAmp(m.name), &m);
+    }
+    ASSERT_NE(design::findOpAmp("tl072"), nullptr);
+    EXPECT_EQ(design::findOpAmp("tl072")->gbw, 3e6);
+    EXPECT_EQ(design::findOpAmp("TL07"), nullptr);
+    // 13 V/us at 1 kHz allows about 2 kV: no limit for audio; at 100 kHz, 20.7 V.
+    EXPECT_NEAR(design::slewLimitedAmplitude(13e6, 100e3), 13e6 / (2 * std::numbers::pi * 100e3),
+                1e-12);
+    EXPECT_EQ(design::slewLimitedAmplitude(0, 1e3), 0);
+}
+
+} // namespace
