@@ -318,8 +318,9 @@ TEST(PartsList, OfADesignedBank) {
     for (std::size_t i = 0; i < parts.lines.size(); ++i) {
         (parts.lines[i].kind == 'R' ? r : c) += parts.lines[i].count;
         EXPECT_EQ(parts.lines[i].series, parts.lines[i].kind == 'R' ? "E96" : "E6");
-        if (i > 0 && parts.lines[i].kind == parts.lines[i - 1].kind)
+        if (i > 0 && parts.lines[i].kind == parts.lines[i - 1].kind) {
             EXPECT_GT(parts.lines[i].value, parts.lines[i - 1].value);
+        }
     }
     EXPECT_EQ(r, 3 * 19);
     EXPECT_EQ(c, 2 * 19);
