@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <map>
 #include <string>
 
 namespace design {
@@ -43,38 +44,65 @@ std::variant<double, Failure> bankQ(const BankOptions &options) {
     return halfPowerQ(options.system);
 }
 
-int distinctValues(const std::vector<BankBand> &bands) {
-    std::vector<double> r, c;
-    for (const BankBand &band : bands) {
-        const Parts &p = band.design.parts;
-        r.insert(r.end(), {p.r1, p.r2, p.r3});
-        c.insert(c.end(), {p.c1, p.c2});
+// How many parts of the bank have each value, to see what a change of one
+// band's parts does to the number of values to buy.
+class ValueCounts {
+  public:
+    explicit ValueCounts(const std::vector<BankBand> &bands) {
+        for (const BankBand &band : bands)
+            add(band.design.parts, 1);
     }
-    const auto count = [](std::vector<double> &values) {
-        std::sort(values.begin(), values.end());
-        return static_cast<int>(std::unique(values.begin(), values.end(), sameValue) -
-                                values.begin());
+    void add(const Parts &p, int sign) {
+        for (double r : {p.r1, p.r2, p.r3})
+            bump('R', r, sign);
+        for (double c : {p.c1, p.c2})
+            bump('C', c, sign);
+    }
+    int distinct() const { return static_cast<int>(m_counts.size()); }
+    int uses(char kind, double value) const {
+        const auto found = m_counts.find({kind, value});
+        return found == m_counts.end() ? 0 : found->second;
+    }
+    // The change in distinct values if `from` were replaced by `to`.
+    int delta(const Parts &from, const Parts &to) {
+        const int before = distinct();
+        add(from, -1);
+        add(to, 1);
+        const int after = distinct();
+        add(to, -1);
+        add(from, 1);
+        return after - before;
+    }
+
+  private:
+    struct Less {
+        bool operator()(const std::pair<char, double> &a, const std::pair<char, double> &b) const {
+            if (a.first != b.first)
+                return a.first < b.first;
+            return a.second < b.second && !sameValue(a.second, b.second);
+        }
     };
-    return count(r) + count(c);
-}
+    void bump(char kind, double value, int sign) {
+        const auto [at, added] = m_counts.try_emplace({kind, value}, 0);
+        at->second += sign;
+        if (at->second == 0)
+            m_counts.erase(at);
+    }
+    std::map<std::pair<char, double>, int, Less> m_counts;
+};
 
-// Capacitor sharing as a set cover: a capacitor value covers a band when the
-// band's best design with it is within the limit (or within the band's own
-// best error, where that is already worse). The value that covers the most
-// bands still uncovered is taken first, ties going to the smaller summed
-// error; then each band takes the best of the taken values that cover it.
-// Greedy cover is not always the least set, but it never takes a value that
-// covers no new band, and every band is covered by its own best value.
-void shareCapacitors(std::vector<BankBand> &bands, const SearchOptions &search, double limit) {
-    const Series &series = search.capacitorSeries ? *search.capacitorSeries : *findSeries("E6");
-    const std::vector<double> caps = seriesValues(series, search.capMin, search.capMax);
-    const std::size_t n = bands.size();
+// For each band and each capacitor value of the range, the band's best
+// design with that value, kept only where its error stays within the limit
+// (or within the band's own best error, where that is already worse).
+using Choices = std::vector<std::vector<std::optional<Candidate>>>;
 
-    std::vector<std::vector<std::optional<Candidate>>> with(n);
-    for (std::size_t j = 0; j < n; ++j) {
-        with[j].resize(caps.size());
-        SearchOptions fixed = search;
-        fixed.count = 1;
+Choices allowedChoices(const std::vector<BankBand> &bands, const std::vector<double> &caps,
+                       const SearchOptions &search, double limit) {
+    Choices with(bands.size(), std::vector<std::optional<Candidate>>(caps.size()));
+    SearchOptions fixed = search;
+    fixed.count = 1;
+    for (std::size_t j = 0; j < bands.size(); ++j) {
+        const double allowed = std::max(limit, bands[j].design.error);
         for (std::size_t v = 0; v < caps.size(); ++v) {
             if (sameValue(caps[v], bands[j].design.parts.c1)) {
                 with[j][v] = bands[j].design;
@@ -82,25 +110,30 @@ void shareCapacitors(std::vector<BankBand> &bands, const SearchOptions &search, 
             }
             fixed.fixedCap = caps[v];
             const auto found = design::search(bands[j].target, fixed);
-            if (const auto *list = std::get_if<std::vector<Candidate>>(&found);
-                list && !list->empty())
+            const auto *list = std::get_if<std::vector<Candidate>>(&found);
+            if (list && !list->empty() && list->front().error <= allowed)
                 with[j][v] = list->front();
         }
     }
-    const auto covers = [&](std::size_t j, std::size_t v) {
-        return with[j][v] && with[j][v]->error <= std::max(limit, bands[j].design.error);
-    };
+    return with;
+}
 
-    std::vector<bool> covered(n, false), taken(caps.size(), false);
+// Greedy set cover of the bands by capacitor values: the value that the most
+// bands not yet covered may take goes first, ties to the smaller summed
+// error; then each band takes the best of the chosen values. It sees only
+// the capacitors.
+std::vector<BankBand> coverByCapacitors(std::vector<BankBand> bands, const Choices &with) {
+    const std::size_t n = bands.size(), values = n ? with[0].size() : 0;
+    std::vector<bool> covered(n, false), taken(values, false);
     for (;;) {
-        std::size_t best = caps.size();
+        std::size_t best = values;
         int bestCount = 0;
         double bestError = 0;
-        for (std::size_t v = 0; v < caps.size(); ++v) {
+        for (std::size_t v = 0; v < values; ++v) {
             int count = 0;
             double error = 0;
             for (std::size_t j = 0; j < n; ++j)
-                if (!covered[j] && covers(j, v)) {
+                if (!covered[j] && with[j][v]) {
                     ++count;
                     error += with[j][v]->error;
                 }
@@ -114,18 +147,69 @@ void shareCapacitors(std::vector<BankBand> &bands, const SearchOptions &search, 
             break;
         taken[best] = true;
         for (std::size_t j = 0; j < n; ++j)
-            covered[j] = covered[j] || covers(j, best);
+            covered[j] = covered[j] || with[j][best].has_value();
     }
-
     for (std::size_t j = 0; j < n; ++j) {
         std::optional<std::size_t> choice;
-        for (std::size_t v = 0; v < caps.size(); ++v)
-            if (taken[v] && covers(j, v) &&
-                (!choice || with[j][v]->error < with[j][*choice]->error))
+        for (std::size_t v = 0; v < values; ++v)
+            if (taken[v] && with[j][v] && (!choice || with[j][v]->error < with[j][*choice]->error))
                 choice = v;
         if (choice)
             bands[j].design = *with[j][*choice];
     }
+    return bands;
+}
+
+// Local search over all the bank's values: each step moves one band to a
+// capacitor value another band uses where that removes the most distinct
+// values, R and C together (ties to the smaller error), and it stops when no
+// move removes one. Counting resistors matters: bands a decade apart already
+// share their resistors through capacitors a factor ten apart, and a move
+// that saves a capacitor but needs three new resistors does not pay.
+void moveOntoSharedCapacitors(std::vector<BankBand> &bands, const Choices &with) {
+    ValueCounts counts(bands);
+    for (;;) {
+        std::size_t band = bands.size();
+        const Candidate *choice = nullptr;
+        int bestDelta = 0;
+        for (std::size_t j = 0; j < bands.size(); ++j) {
+            const Parts &now = bands[j].design.parts;
+            for (const auto &c : with[j]) {
+                // Band j holds none of the value's parts: they are other bands'.
+                if (!c || sameValue(c->parts.c1, now.c1) || counts.uses('C', c->parts.c1) == 0)
+                    continue;
+                const int delta = counts.delta(now, c->parts);
+                if (delta < bestDelta ||
+                    (delta == bestDelta && choice && c->error < choice->error)) {
+                    band = j;
+                    choice = &*c;
+                    bestDelta = delta;
+                }
+            }
+        }
+        if (!choice)
+            break;
+        counts.add(bands[band].design.parts, -1);
+        counts.add(choice->parts, 1);
+        bands[band].design = *choice;
+    }
+}
+
+// Capacitor sharing: the local search run from the bank as designed and from
+// the greedy cover, and the one with fewer values kept. Neither is sure to
+// find the least number there is, but each result keeps every band within
+// its limit and never has more values than the bank it started from.
+std::vector<BankBand> shareCapacitors(const std::vector<BankBand> &bands,
+                                      const SearchOptions &search, double limit) {
+    const Series &series = search.capacitorSeries ? *search.capacitorSeries : *findSeries("E6");
+    const std::vector<double> caps = seriesValues(series, search.capMin, search.capMax);
+    const Choices with = allowedChoices(bands, caps, search, limit);
+    std::vector<BankBand> fromBank = bands;
+    moveOntoSharedCapacitors(fromBank, with);
+    std::vector<BankBand> fromCover = coverByCapacitors(bands, with);
+    moveOntoSharedCapacitors(fromCover, with);
+    return ValueCounts(fromCover).distinct() < ValueCounts(fromBank).distinct() ? fromCover
+                                                                                : fromBank;
 }
 
 } // namespace
@@ -172,9 +256,9 @@ std::variant<BankDesign, Failure> designBank(const BankOptions &options) {
     }
 
     if (options.shareCapacitorsWithin && !options.search.fixedCap) {
-        std::vector<BankBand> shared = bank.bands;
-        shareCapacitors(shared, search, *options.shareCapacitorsWithin);
-        const int saved = distinctValues(bank.bands) - distinctValues(shared);
+        std::vector<BankBand> shared =
+            shareCapacitors(bank.bands, search, *options.shareCapacitorsWithin);
+        const int saved = ValueCounts(bank.bands).distinct() - ValueCounts(shared).distinct();
         if (saved > 0) {
             bank.bands = std::move(shared);
             bank.valuesSaved = saved;

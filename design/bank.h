@@ -58,9 +58,11 @@ struct BankOptions {
     std::optional<double> crossoverDb;
     SearchOptions search; // shared by every band; its count is not used
     std::optional<ToleranceOptions> tolerance;
-    // When set, bands move to capacitor values that other bands use where
-    // their error stays within this limit (a ratio), or within their own best
-    // error where that is already worse, so there are fewer values to buy.
+    // When set, bands move onto capacitor values that other bands use, so
+    // there are fewer values (R and C together) to buy. A band takes its best
+    // design with the shared value, and only where its error stays within
+    // this limit (a ratio), or within its own best error where that is
+    // already worse. Kept only when it saves at least one value.
     std::optional<double> shareCapacitorsWithin;
 };
 

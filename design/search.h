@@ -23,7 +23,7 @@ struct Target {
 };
 
 struct SearchOptions {
-    const Series *resistorSeries = nullptr; // null: E24
+    const Series *resistorSeries = nullptr;  // null: E24
     const Series *capacitorSeries = nullptr; // null: E6
     std::optional<double> fixedCap;          // farads; both capacitors
     double capMin = 100e-12, capMax = 1e-6;  // farads

@@ -211,7 +211,7 @@ TEST_P(CrossoverLevel, NeighboursMeetThere) {
     const double want = c.levelDb == 0 ? 10 * std::log10(0.5) : c.levelDb;
     const auto all = design::bands(c.system);
     for (std::size_t i : {std::size_t{0}, all.size() / 2, all.size() - 2}) {
-        const double gain = 2;
+        const double gain = 0.5; // below 2 Q^2 for every level here
         const auto parts = design::exactParts({all[i].f, gain, q}, 10e-9);
         ASSERT_TRUE(parts);
         const double mid = std::sqrt(all[i].f * all[i + 1].f);

@@ -86,15 +86,17 @@ std::vector<ResponseCase> responseCases() {
 class BankFigures : public testing::TestWithParam<ResponseCase> {};
 
 // The refined figures agree with the scan, and never lie inside its range:
-// a scan can only miss the true extremes, not overshoot them.
+// a scan can only miss the true extremes, not overshoot them. At the
+// envelope's kinks (about 10 dB per unit of ln f) the scan's step of 3e-5
+// misses by up to 2e-4 dB.
 TEST_P(BankFigures, AgreeWithABruteForceScan) {
     const BankDesign bank = designed(GetParam().options);
     const auto response = design::bankResponse(bank, 20, 20e3, 50);
     const Scan brute = scan(bank, 200000);
     EXPECT_GE(response.envelopeRippleDb, brute.envelopeRipple - 1e-9);
-    EXPECT_NEAR(response.envelopeRippleDb, brute.envelopeRipple, 1e-4);
+    EXPECT_NEAR(response.envelopeRippleDb, brute.envelopeRipple, 2e-4);
     EXPECT_GE(response.sumRippleDb, brute.sumRipple - 1e-9);
-    EXPECT_NEAR(response.sumRippleDb, brute.sumRipple, 1e-4);
+    EXPECT_NEAR(response.sumRippleDb, brute.sumRipple, 2e-4);
     ASSERT_EQ(response.crossoverDb.size(), bank.bands.size() - 1);
     for (std::size_t i = 0; i < brute.crossovers.size(); ++i)
         EXPECT_NEAR(response.crossoverDb[i], brute.crossovers[i], 1e-3) << i;
