@@ -53,46 +53,55 @@ std::string bandsCsv(const BankDesign &bank) {
 }
 
 // Band 1k0 becomes R1_1k0 ... C2_1k0 between in, a_1k0, b_1k0 and out_1k0, so
-// every band's nodes and parts are its own and only `in` is shared. The ideal
-// op-amp is a voltage-controlled source of very large gain; a real one is the
-// single-pole model as a subcircuit: a transconductance of 1 S into A0 ohms
-// in parallel with 1 / (2 pi GBW) farads, buffered.
+// every band's nodes and parts are its own and only `in` is shared. The
+// op-amp is the one of the single-design netlist: a gain of 1e9 for the
+// ideal one, or the single-pole model as a subcircuit.
 std::string bankNetlist(const BankDesign &bank) {
-    std::string text = "* Filter bank: " + std::to_string(bank.bands.size()) + " bands, Q " +
-                       number(bank.q) + ", gain " + number(bank.gain) + "\n";
-    text += "V1 in 0 DC 0 AC 1\n";
-    if (bank.opamp)
-        text += ".subckt opamp1p inp inn out\n"
-                "G1 0 n1 inp inn 1\n"
-                "R1 n1 0 " +
-                number(bank.opamp->a0) +
-                "\n"
-                "C1 n1 0 " +
-                number(1 / (2 * std::numbers::pi * bank.opamp->gbw)) +
-                "\n"
-                "E1 out 0 n1 0 1\n"
-                ".ends opamp1p\n";
+    std::string n =
+        "* Filter bank of " + std::to_string(bank.bands.size()) + " bands, made by Quillane\n";
+    n += "* every band: gain " + number(bank.gain) + ", Q " + number(bank.q) + "\n";
+    n += "VIN in 0 DC 0 AC 1\n";
+    if (bank.opamp) {
+        n += "* single-pole op-amp: A(s) = A0 / (1 + s A0 / (2 pi GBW)), GBW = " +
+             number(bank.opamp->gbw) + " Hz, A0 = " + number(bank.opamp->a0) + "\n";
+        n += ".subckt opamp1p inp inn out\n";
+        n += "GA 0 x inp inn 1\n";
+        n += "RA x 0 " + number(bank.opamp->a0) + "\n";
+        n += "CA x 0 " + number(1 / (2 * std::numbers::pi * bank.opamp->gbw)) + "\n";
+        n += "EOUT out 0 x 0 1\n";
+        n += ".ends opamp1p\n";
+    } else {
+        n += "* ideal op-amps: a gain of 1e9 stands in for infinity\n";
+    }
     for (const BankBand &band : bank.bands) {
         const std::string name(band.band.label);
         const std::string a = "a_" + name, b = "b_" + name, out = "out_" + name;
         const Parts &p = band.design.parts;
-        text += "* band " + name + ": target " + number(band.target.f0) + " Hz\n";
-        text += "R1_" + name + " in " + a + ' ' + number(p.r1) + '\n';
-        text += "R2_" + name + ' ' + a + " 0 " + number(p.r2) + '\n';
-        text += "R3_" + name + ' ' + b + ' ' + out + ' ' + number(p.r3) + '\n';
-        text += "C1_" + name + ' ' + a + ' ' + out + ' ' + number(p.c1) + '\n';
-        text += "C2_" + name + ' ' + a + ' ' + b + ' ' + number(p.c2) + '\n';
+        n += "* band " + name + ": target " + number(band.target.f0) + " Hz\n";
+        n += "R1_" + name + " in " + a + ' ' + number(p.r1) + '\n';
+        n += "R2_" + name + ' ' + a + " 0 " + number(p.r2) + '\n';
+        n += "C1_" + name + ' ' + a + ' ' + out + ' ' + number(p.c1) + '\n';
+        n += "C2_" + name + ' ' + a + ' ' + b + ' ' + number(p.c2) + '\n';
+        n += "R3_" + name + ' ' + b + ' ' + out + ' ' + number(p.r3) + '\n';
         if (bank.opamp)
-            text += "X_" + name + " 0 " + b + ' ' + out + " opamp1p\n";
+            n += "XOP_" + name + " 0 " + b + ' ' + out + " opamp1p\n";
         else
-            text += "E_" + name + ' ' + out + " 0 0 " + b + " 1e12\n";
+            n += "EOP_" + name + ' ' + out + " 0 0 " + b + " 1e9\n";
     }
-    // From an octave below the lowest centre to an octave above the highest.
-    const double from = bank.bands.empty() ? 10 : bank.bands.front().target.f0 / 2;
-    const double to = bank.bands.empty() ? 100e3 : bank.bands.back().target.f0 * 2;
-    text += ".ac dec 200 " + number(from) + ' ' + number(to) + '\n';
-    text += ".end\n";
-    return text;
+    if (bank.bands.empty())
+        return n + ".end\n";
+    // Two octaves beyond the outer centres, 500 points per decade.
+    n += ".ac dec 500 " + number(bank.bands.front().target.f0 / 4) + ' ' +
+         number(bank.bands.back().target.f0 * 4) + '\n';
+    // Batch ngspice simulates only what it is asked to print: every output,
+    // six to a line.
+    for (std::size_t i = 0; i < bank.bands.size(); ++i)
+        n += (i == 0       ? ".print ac"
+              : i % 6 == 0 ? "\n+"
+                           : "") +
+             std::string(" vdb(out_") + std::string(bank.bands[i].band.label) + ')';
+    n += "\n.end\n";
+    return n;
 }
 
 } // namespace design

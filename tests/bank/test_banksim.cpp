@@ -53,9 +53,11 @@ Simulated simulate(const BankDesign &bank, const std::string &name) {
     const auto points = ac + std::string_view("\n.ac dec ").size();
     netlist.replace(points, netlist.find(' ', points) - points, "2000");
 
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("quillane-bank-" + std::to_string(getpid()) + "-" + name);
-    std::filesystem::create_directories(dir);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / ("quillane-bank-" + name + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        return {};
+    const std::filesystem::path dir = pattern;
     const auto data = dir / "out.txt";
     std::string control =
         ".control\nset wr_singlescale\nset wr_vecnames\nrun\nwrdata " + data.string();
@@ -63,7 +65,7 @@ Simulated simulate(const BankDesign &bank, const std::string &name) {
         const std::string node = "out_" + std::string(b.band.label);
         control += " vr(" + node + ") vi(" + node + ")";
     }
-    control += "\n.endc\n";
+    control += "\nquit 0\n.endc\n";
     netlist.insert(netlist.rfind(".end"), control);
     std::ofstream(dir / "bank.cir") << netlist;
 
