@@ -1,6 +1,8 @@
-// A whole third-octave bank (30 bands, E96 resistors, tolerances) beside its
-// floor: the same 30 designs made one at a time with search() and tolerance().
-// Then what comes on top: the bank's figures and capacitor sharing.
+// A whole third-octave bank (30 bands, E96 resistors, 10,000 tolerance
+// samples each) beside its floor: the same 30 designs made one at a time with
+// search() and tolerance() on one thread. The bank on one thread should match
+// the floor; on every core it should beat it. Then what comes on top: the
+// bank's figures and capacitor sharing.
 
 #include "design/bank.h"
 #include "design/series.h"
@@ -33,12 +35,18 @@ void BM_ThirtySingleDesignsFloor(benchmark::State &state) {
 }
 BENCHMARK(BM_ThirtySingleDesignsFloor)->Unit(benchmark::kMillisecond);
 
+// On one thread, and with the bands side by side on every core (argument 0).
 void BM_BankThirdOctaveE96WithTolerances(benchmark::State &state) {
-    const auto options = thirdOctaveE96();
+    auto options = thirdOctaveE96();
+    options.threads = static_cast<int>(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(design::designBank(options));
 }
-BENCHMARK(BM_BankThirdOctaveE96WithTolerances)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BankThirdOctaveE96WithTolerances)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Crossovers and ripple, with a 500-point curve per band for a plot.
 void BM_BankResponse(benchmark::State &state) {

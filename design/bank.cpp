@@ -6,10 +6,13 @@
 #include "design/series.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace design {
 namespace {
@@ -25,6 +28,23 @@ std::optional<std::size_t> position(const std::vector<Band> &all, const Band &ba
 // tolerance; the factor keeps a last-bit difference from splitting a line.
 bool sameValue(double a, double b) {
     return std::abs(a - b) <= 1e-9 * std::max(std::abs(a), std::abs(b));
+}
+
+// Runs work(i) for every i below n on up to `threads` threads (0: one per
+// core). Bands are independent and each result goes to its own slot, so the
+// bank comes out the same on any number of threads.
+void parallelFor(std::size_t n, int threads, const std::function<void(std::size_t)> &work) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t count = std::min(n, threads > 0 ? static_cast<std::size_t>(threads) : cores);
+    std::atomic<std::size_t> next{0};
+    const auto drain = [&] {
+        for (std::size_t i; (i = next++) < n;)
+            work(i);
+    };
+    std::vector<std::jthread> pool;
+    for (std::size_t t = 1; t < count; ++t)
+        pool.emplace_back(drain);
+    drain();
 }
 
 std::variant<double, Failure> bankQ(const BankOptions &options) {
@@ -97,11 +117,11 @@ class ValueCounts {
 using Choices = std::vector<std::vector<std::optional<Candidate>>>;
 
 Choices allowedChoices(const std::vector<BankBand> &bands, const std::vector<double> &caps,
-                       const SearchOptions &search, double limit) {
+                       const SearchOptions &search, double limit, int threads) {
     Choices with(bands.size(), std::vector<std::optional<Candidate>>(caps.size()));
-    SearchOptions fixed = search;
-    fixed.count = 1;
-    for (std::size_t j = 0; j < bands.size(); ++j) {
+    parallelFor(bands.size(), threads, [&](std::size_t j) {
+        SearchOptions fixed = search;
+        fixed.count = 1;
         const double allowed = std::max(limit, bands[j].design.error);
         for (std::size_t v = 0; v < caps.size(); ++v) {
             if (sameValue(caps[v], bands[j].design.parts.c1)) {
@@ -114,7 +134,7 @@ Choices allowedChoices(const std::vector<BankBand> &bands, const std::vector<dou
             if (list && !list->empty() && list->front().error <= allowed)
                 with[j][v] = list->front();
         }
-    }
+    });
     return with;
 }
 
@@ -197,13 +217,13 @@ void moveOntoSharedCapacitors(std::vector<BankBand> &bands, const Choices &with)
 
 // Capacitor sharing: the local search run from the bank as designed and from
 // the greedy cover, and the one with fewer values kept. Neither is sure to
-// find the least number there is, but each result keeps every band within
-// its limit and never has more values than the bank it started from.
+// find the least number there is, but every band stays within its limit and
+// the result never has more values than the bank as designed.
 std::vector<BankBand> shareCapacitors(const std::vector<BankBand> &bands,
-                                      const SearchOptions &search, double limit) {
+                                      const SearchOptions &search, double limit, int threads) {
     const Series &series = search.capacitorSeries ? *search.capacitorSeries : *findSeries("E6");
     const std::vector<double> caps = seriesValues(series, search.capMin, search.capMax);
-    const Choices with = allowedChoices(bands, caps, search, limit);
+    const Choices with = allowedChoices(bands, caps, search, limit, threads);
     std::vector<BankBand> fromBank = bands;
     moveOntoSharedCapacitors(fromBank, with);
     std::vector<BankBand> fromCover = coverByCapacitors(bands, with);
@@ -244,20 +264,24 @@ std::variant<BankDesign, Failure> designBank(const BankOptions &options) {
 
     SearchOptions search = options.search;
     search.count = 1;
-    for (std::size_t i = *first; i <= *last; ++i) {
-        const Target target{all[i].f, bank.gain, bank.q};
-        auto found = design::search(target, search);
-        if (const auto *failure = std::get_if<Failure>(&found))
-            return Failure{"Band " + std::string(all[i].label) + ": " + failure->message};
-        const auto &list = std::get<std::vector<Candidate>>(found);
+    const std::size_t n = *last - *first + 1;
+    std::vector<std::variant<std::vector<Candidate>, Failure>> found(n);
+    parallelFor(n, options.threads, [&](std::size_t i) {
+        found[i] = design::search({all[*first + i].f, bank.gain, bank.q}, search);
+    });
+    for (std::size_t i = 0; i < n; ++i) {
+        const Band &band = all[*first + i];
+        if (const auto *failure = std::get_if<Failure>(&found[i]))
+            return Failure{"Band " + std::string(band.label) + ": " + failure->message};
+        const auto &list = std::get<std::vector<Candidate>>(found[i]);
         if (list.empty())
-            return Failure{"Band " + std::string(all[i].label) + " has no design."};
-        bank.bands.push_back({all[i], target, list.front(), std::nullopt});
+            return Failure{"Band " + std::string(band.label) + " has no design."};
+        bank.bands.push_back({band, {band.f, bank.gain, bank.q}, list.front(), std::nullopt});
     }
 
     if (options.shareCapacitorsWithin && !options.search.fixedCap) {
         std::vector<BankBand> shared =
-            shareCapacitors(bank.bands, search, *options.shareCapacitorsWithin);
+            shareCapacitors(bank.bands, search, *options.shareCapacitorsWithin, options.threads);
         const int saved = ValueCounts(bank.bands).distinct() - ValueCounts(shared).distinct();
         if (saved > 0) {
             bank.bands = std::move(shared);
@@ -266,9 +290,11 @@ std::variant<BankDesign, Failure> designBank(const BankOptions &options) {
     }
 
     if (options.tolerance)
-        for (BankBand &band : bank.bands)
+        parallelFor(n, options.threads, [&](std::size_t i) {
+            BankBand &band = bank.bands[i];
             band.tolerance =
                 tolerance(band.design.parts, bank.opamp, band.target.f0, *options.tolerance);
+        });
     return bank;
 }
 

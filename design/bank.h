@@ -64,6 +64,9 @@ struct BankOptions {
     // this limit (a ratio), or within its own best error where that is
     // already worse. Kept only when it saves at least one value.
     std::optional<double> shareCapacitorsWithin;
+    // The bands are designed side by side on this many threads; 0: one per
+    // core. The result does not depend on it.
+    int threads = 0;
 };
 
 // The limit the command line's capacitor sharing uses: 1%.

@@ -347,3 +347,30 @@ TEST(BandsCsv, OneRowPerBandWithTheRealisedFigures) {
 }
 
 } // namespace
+
+namespace {
+
+// Designed on one thread or several, band by band the same bank.
+TEST(BankThreads, DoNotChangeTheBank) {
+    BankOptions o;
+    o.search.resistorSeries = design::findSeries("E48");
+    o.tolerance = design::ToleranceOptions{1, 5, 300, 11};
+    o.shareCapacitorsWithin = design::kCapacitorSharingLimit;
+    o.threads = 1;
+    const BankDesign one = designed(o);
+    o.threads = 7;
+    const BankDesign seven = designed(o);
+    EXPECT_EQ(one.valuesSaved, seven.valuesSaved);
+    ASSERT_EQ(one.bands.size(), seven.bands.size());
+    for (std::size_t i = 0; i < one.bands.size(); ++i) {
+        const auto &a = one.bands[i], &b = seven.bands[i];
+        EXPECT_EQ(a.design.parts.c1, b.design.parts.c1) << a.band.label;
+        EXPECT_EQ(a.design.parts.r1, b.design.parts.r1) << a.band.label;
+        EXPECT_EQ(a.design.parts.r2, b.design.parts.r2) << a.band.label;
+        EXPECT_EQ(a.design.parts.r3, b.design.parts.r3) << a.band.label;
+        EXPECT_EQ(a.tolerance->f0.p5, b.tolerance->f0.p5) << a.band.label;
+        EXPECT_EQ(a.tolerance->q.p95, b.tolerance->q.p95) << a.band.label;
+    }
+}
+
+} // namespace
