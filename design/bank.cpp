@@ -83,16 +83,6 @@ class ValueCounts {
         const auto found = m_counts.find({kind, value});
         return found == m_counts.end() ? 0 : found->second;
     }
-    // The change in distinct values if `from` were replaced by `to`.
-    int delta(const Parts &from, const Parts &to) {
-        const int before = distinct();
-        add(from, -1);
-        add(to, 1);
-        const int after = distinct();
-        add(to, -1);
-        add(from, 1);
-        return after - before;
-    }
 
   private:
     struct Less {
@@ -180,38 +170,98 @@ std::vector<BankBand> coverByCapacitors(std::vector<BankBand> bands, const Choic
     return bands;
 }
 
-// Local search over all the bank's values: each step moves one band to a
-// capacitor value another band uses where that removes the most distinct
-// values, R and C together (ties to the smaller error), and it stops when no
-// move removes one. Counting resistors matters: bands a decade apart already
-// share their resistors through capacitors a factor ten apart, and a move
-// that saves a capacitor but needs three new resistors does not pay.
-void moveOntoSharedCapacitors(std::vector<BankBand> &bands, const Choices &with) {
+// What moves together: each band on its own, and the bands whose centres are
+// a power of ten apart (25, 250 and 2k5 of the third-octave system), which
+// with capacitors a power of ten apart take the same resistors.
+std::vector<std::vector<std::size_t>> moveGroups(const std::vector<BankBand> &bands) {
+    std::vector<std::vector<std::size_t>> groups;
+    for (std::size_t j = 0; j < bands.size(); ++j)
+        groups.push_back({j});
+    std::vector<bool> placed(bands.size(), false);
+    for (std::size_t j = 0; j < bands.size(); ++j) {
+        if (placed[j])
+            continue;
+        std::vector<std::size_t> family = {j};
+        for (std::size_t m = j + 1; m < bands.size(); ++m) {
+            const double decades = std::log10(bands[m].target.f0 / bands[j].target.f0);
+            if (std::abs(decades - std::round(decades)) < 1e-9) {
+                family.push_back(m);
+                placed[m] = true;
+            }
+        }
+        if (family.size() > 1)
+            groups.push_back(std::move(family));
+    }
+    return groups;
+}
+
+// Local search over all the bank's values: each step moves one group onto
+// capacitor values, at least one of them used by a band outside the group,
+// where that removes the most distinct values, R and C together (ties to the
+// smaller summed error); it stops when no move removes one. Counting
+// resistors matters: bands a decade apart share their resistors through
+// capacitors a factor ten apart, and a move that saves a capacitor but needs
+// three new resistors does not pay.
+void moveOntoSharedCapacitors(std::vector<BankBand> &bands, const Choices &with,
+                              const std::vector<double> &caps) {
+    const auto groups = moveGroups(bands);
+    const auto capIndex = [&](double cap) -> std::optional<std::size_t> {
+        for (std::size_t v = 0; v < caps.size(); ++v)
+            if (sameValue(caps[v], cap))
+                return v;
+        return std::nullopt;
+    };
     ValueCounts counts(bands);
+    std::vector<std::pair<std::size_t, const Candidate *>> best, move;
     for (;;) {
-        std::size_t band = bands.size();
-        const Candidate *choice = nullptr;
+        best.clear();
         int bestDelta = 0;
-        for (std::size_t j = 0; j < bands.size(); ++j) {
-            const Parts &now = bands[j].design.parts;
-            for (const auto &c : with[j]) {
-                // Band j holds none of the value's parts: they are other bands'.
-                if (!c || sameValue(c->parts.c1, now.c1) || counts.uses('C', c->parts.c1) == 0)
+        double bestError = 0;
+        for (const auto &group : groups) {
+            for (std::size_t v = 0; v < caps.size(); ++v) {
+                move.clear();
+                bool changed = false;
+                for (std::size_t m : group) {
+                    const auto index =
+                        capIndex(caps[v] * bands[group.front()].target.f0 / bands[m].target.f0);
+                    if (!index || !with[m][*index])
+                        break;
+                    move.emplace_back(m, &*with[m][*index]);
+                    changed = changed || !sameValue(caps[*index], bands[m].design.parts.c1);
+                }
+                if (move.size() != group.size() || !changed)
                     continue;
-                const int delta = counts.delta(now, c->parts);
-                if (delta < bestDelta ||
-                    (delta == bestDelta && choice && c->error < choice->error)) {
-                    band = j;
-                    choice = &*c;
+                const int before = counts.distinct();
+                for (const auto &[m, c] : move)
+                    counts.add(bands[m].design.parts, -1);
+                bool shared = false;
+                double error = 0;
+                for (const auto &[m, c] : move) {
+                    shared = shared || counts.uses('C', c->parts.c1) > 0;
+                    error += c->error;
+                }
+                for (const auto &[m, c] : move)
+                    counts.add(c->parts, 1);
+                const int delta = counts.distinct() - before;
+                for (const auto &[m, c] : move) {
+                    counts.add(c->parts, -1);
+                    counts.add(bands[m].design.parts, 1);
+                }
+                if (shared && (delta < bestDelta ||
+                               (delta == bestDelta && !best.empty() && error < bestError))) {
+                    best = move;
                     bestDelta = delta;
+                    bestError = error;
                 }
             }
         }
-        if (!choice)
+        if (best.empty())
             break;
-        counts.add(bands[band].design.parts, -1);
-        counts.add(choice->parts, 1);
-        bands[band].design = *choice;
+        for (const auto &[m, c] : best) {
+            counts.add(bands[m].design.parts, -1);
+            counts.add(c->parts, 1);
+            bands[m].design = *c;
+        }
     }
 }
 
@@ -225,9 +275,9 @@ std::vector<BankBand> shareCapacitors(const std::vector<BankBand> &bands,
     const std::vector<double> caps = seriesValues(series, search.capMin, search.capMax);
     const Choices with = allowedChoices(bands, caps, search, limit, threads);
     std::vector<BankBand> fromBank = bands;
-    moveOntoSharedCapacitors(fromBank, with);
+    moveOntoSharedCapacitors(fromBank, with, caps);
     std::vector<BankBand> fromCover = coverByCapacitors(bands, with);
-    moveOntoSharedCapacitors(fromCover, with);
+    moveOntoSharedCapacitors(fromCover, with, caps);
     return ValueCounts(fromCover).distinct() < ValueCounts(fromBank).distinct() ? fromCover
                                                                                 : fromBank;
 }
