@@ -62,7 +62,8 @@ struct BankOptions {
     // there are fewer values (R and C together) to buy. A band takes its best
     // design with the shared value, and only where its error stays within
     // this limit (a ratio), or within its own best error where that is
-    // already worse. Kept only when it saves at least one value.
+    // already worse. Bands a decade apart may move together, keeping their
+    // shared resistors. Kept only when it saves at least one value.
     std::optional<double> shareCapacitorsWithin;
     // The bands are designed side by side on this many threads; 0: one per
     // core. The result does not depend on it.
