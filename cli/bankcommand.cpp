@@ -52,31 +52,17 @@ std::string systemName(design::BandSystem system) {
     return "1/3-octave";
 }
 
-// Columns as wide as their widest cell, two spaces apart; text to the left,
-// numbers to the right.
-std::string table(const std::vector<std::pair<std::string, bool>> &columns,
-                  const std::vector<std::vector<std::string>> &rows) {
-    std::vector<std::size_t> width(columns.size());
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        width[c] = columns[c].first.size();
-        for (const auto &row : rows)
-            width[c] = std::max(width[c], row[c].size());
+// The shared table, without the spaces an empty last cell leaves at the end
+// of a line (the last band has no crossover with a next one).
+std::string bankTable(const std::vector<Column> &columns,
+                      const std::vector<std::vector<std::string>> &rows) {
+    std::string out;
+    for (char c : table(columns, rows)) {
+        if (c == '\n')
+            while (!out.empty() && out.back() == ' ')
+                out.pop_back();
+        out += c;
     }
-    const auto line = [&](const auto &cell) {
-        std::string out;
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const std::string text = cell(c);
-            const std::string pad(width[c] - text.size(), ' ');
-            out += c == 0 ? "" : "  ";
-            out += columns[c].second ? text + (c + 1 < columns.size() ? pad : "") : pad + text;
-        }
-        while (!out.empty() && out.back() == ' ')
-            out.pop_back();
-        return out + "\n";
-    };
-    std::string out = line([&](std::size_t c) { return columns[c].first; });
-    for (const auto &row : rows)
-        out += line([&](std::size_t c) { return row[c]; });
     return out;
 }
 
@@ -195,18 +181,18 @@ std::string text(const Shown &s, char sep) {
              fig(band.design.error * 100, 3) + "%",
              i < s.response.crossoverDb.size() ? fig(s.response.crossoverDb[i], 3) : ""});
     }
-    out += table({{"band", true},
-                  {"target (Hz)", false},
-                  {"C", true},
-                  {"R1", true},
-                  {"R2", true},
-                  {"R3", true},
-                  {"f0 (Hz)", false},
-                  {"gain", false},
-                  {"Q", false},
-                  {"error", false},
-                  {"crossover (dB)", false}},
-                 rows);
+    out += bankTable({{"band", true},
+                      {"target (Hz)", false},
+                      {"C", true},
+                      {"R1", true},
+                      {"R2", true},
+                      {"R3", true},
+                      {"f0 (Hz)", false},
+                      {"gain", false},
+                      {"Q", false},
+                      {"error", false},
+                      {"crossover (dB)", false}},
+                     rows);
     out += "\nRipple from " + first + " to " + last + ": envelope " +
            fig(s.response.envelopeRippleDb, 3) + " dB, sum of all bands " +
            fig(s.response.sumRippleDb, 3) + " dB\n";
@@ -223,14 +209,14 @@ std::string text(const Shown &s, char sep) {
         out += "\nTolerances: R " + fig(t.rPercent, 6) + "%, C " + fig(t.cPercent, 6) + "%, " +
                integerText(t.samples) + " samples, seed " +
                integerText(static_cast<long long>(t.seed)) + "; 5% and 95% of the samples\n" +
-               table({{"band", true},
-                      {"f0 5%", false},
-                      {"f0 95%", false},
-                      {"Q 5%", false},
-                      {"Q 95%", false},
-                      {"dB at target 5%", false},
-                      {"95%", false}},
-                     rows);
+               bankTable({{"band", true},
+                          {"f0 5%", false},
+                          {"f0 95%", false},
+                          {"Q 5%", false},
+                          {"Q 95%", false},
+                          {"dB at target 5%", false},
+                          {"95%", false}},
+                         rows);
     }
 
     const auto &parts = s.parts;
@@ -246,7 +232,7 @@ std::string text(const Shown &s, char sep) {
                         line.kind == 'R' ? design::resistorText(line.value, sep)
                                          : design::capacitorText(line.value, sep),
                         std::string(line.series), integerText(line.count)});
-    out += table({{"kind", true}, {"value", true}, {"series", true}, {"count", false}}, rows);
+    out += bankTable({{"kind", true}, {"value", true}, {"series", true}, {"count", false}}, rows);
     return out;
 }
 

@@ -3,13 +3,12 @@
 // that spreadsheets and simulators read them under any locale.
 
 #include "design/bank.h"
+#include "design/netlist.h"
 #include "design/values.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
-#include <numbers>
 #include <string>
 
 namespace design {
@@ -52,47 +51,28 @@ std::string bandsCsv(const BankDesign &bank) {
     return csv;
 }
 
-// Band 1k0 becomes R1_1k0 ... C2_1k0 between in, a_1k0, b_1k0 and out_1k0, so
-// every band's nodes and parts are its own and only `in` is shared. The
-// op-amp is the one of the single-design netlist: a gain of 1e9 for the
-// ideal one, or the single-pole model as a subcircuit.
+// Band 1k0 is the stage from `in` to `out_1k0` with parts R1_1k0 ... C2_1k0
+// and inner nodes a_1k0 and b_1k0, so only `in` is shared; the op-amps are
+// those of the single-design netlist.
 std::string bankNetlist(const BankDesign &bank) {
     std::string n =
         "* Filter bank of " + std::to_string(bank.bands.size()) + " bands, made by Quillane\n";
-    n += "* every band: gain " + number(bank.gain) + ", Q " + number(bank.q) + "\n";
+    n += "* every band: gain " + spiceNumber(bank.gain) + ", Q " + spiceNumber(bank.q) + "\n";
     n += "VIN in 0 DC 0 AC 1\n";
-    if (bank.opamp) {
-        n += "* single-pole op-amp: A(s) = A0 / (1 + s A0 / (2 pi GBW)), GBW = " +
-             number(bank.opamp->gbw) + " Hz, A0 = " + number(bank.opamp->a0) + "\n";
-        n += ".subckt opamp1p inp inn out\n";
-        n += "GA 0 x inp inn 1\n";
-        n += "RA x 0 " + number(bank.opamp->a0) + "\n";
-        n += "CA x 0 " + number(1 / (2 * std::numbers::pi * bank.opamp->gbw)) + "\n";
-        n += "EOUT out 0 x 0 1\n";
-        n += ".ends opamp1p\n";
-    } else {
+    if (bank.opamp)
+        n += opAmpSubcircuit(*bank.opamp);
+    else
         n += "* ideal op-amps: a gain of 1e9 stands in for infinity\n";
-    }
     for (const BankBand &band : bank.bands) {
         const std::string name(band.band.label);
-        const std::string a = "a_" + name, b = "b_" + name, out = "out_" + name;
-        const Parts &p = band.design.parts;
-        n += "* band " + name + ": target " + number(band.target.f0) + " Hz\n";
-        n += "R1_" + name + " in " + a + ' ' + number(p.r1) + '\n';
-        n += "R2_" + name + ' ' + a + " 0 " + number(p.r2) + '\n';
-        n += "C1_" + name + ' ' + a + ' ' + out + ' ' + number(p.c1) + '\n';
-        n += "C2_" + name + ' ' + a + ' ' + b + ' ' + number(p.c2) + '\n';
-        n += "R3_" + name + ' ' + b + ' ' + out + ' ' + number(p.r3) + '\n';
-        if (bank.opamp)
-            n += "XOP_" + name + " 0 " + b + ' ' + out + " opamp1p\n";
-        else
-            n += "EOP_" + name + ' ' + out + " 0 0 " + b + " 1e9\n";
+        n += "* band " + name + ": target " + spiceNumber(band.target.f0) + " Hz\n";
+        n += netlistStage(band.design.parts, bank.opamp, "in", "out_" + name, "_" + name);
     }
     if (bank.bands.empty())
         return n + ".end\n";
     // Two octaves beyond the outer centres, 500 points per decade.
-    n += ".ac dec 500 " + number(bank.bands.front().target.f0 / 4) + ' ' +
-         number(bank.bands.back().target.f0 * 4) + '\n';
+    n += ".ac dec 500 " + spiceNumber(bank.bands.front().target.f0 / 4) + ' ' +
+         spiceNumber(bank.bands.back().target.f0 * 4) + '\n';
     // Batch ngspice simulates only what it is asked to print: every output,
     // six to a line.
     for (std::size_t i = 0; i < bank.bands.size(); ++i)
