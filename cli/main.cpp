@@ -17,6 +17,7 @@ int designCommand(const Invocation &call);
 int responseCommand(const Invocation &call);
 int netlistCommand(const Invocation &call);
 int opampsCommand(const Invocation &call);
+int bankCommand(const Invocation &call);
 } // namespace cli
 
 namespace {
@@ -30,6 +31,8 @@ constexpr cli::Command kCommands[] = {
      "       quillane-calc netlist C R1 R2 R3 [options]   a SPICE netlist\n"},
     {"opamps", cli::opampsCommand,
      "       quillane-calc opamps                         the built-in op-amps\n"},
+    {"bank", cli::bankCommand,
+     "       quillane-calc bank --octave 1|2|3 [options]  a whole filter bank\n"},
 };
 
 constexpr std::string_view kUsage =

@@ -1,0 +1,345 @@
+// quillane-calc bank --octave 1|2|3 [options]: a whole filter bank, every band
+// designed from preferred values, as a table, JSON, the parts list as CSV or
+// one netlist.
+
+#include "cli/designoptions.h"
+#include "design/bank.h"
+#include "design/values.h"
+
+#include <nlohmann/json.hpp>
+
+namespace cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: quillane-calc bank --octave 1|2|3 [options]   (quillane-calc bank --help)\n";
+
+std::string help() {
+    return std::string(
+               "Usage: quillane-calc bank --octave 1|2|3 [options]\n"
+               "\n"
+               "A bank of bandpass filters for an equaliser or analyser: one band for each\n"
+               "centre of the octave (1), half-octave (2) or third-octave (3) system, as the\n"
+               "Octaves and Q window lists them, each designed from preferred values at the\n"
+               "exact mid-band frequency. Prints the bands, the parts list, where\n"
+               "neighbouring bands cross and how much the envelope and the sum of all\n"
+               "bands ripple from the first centre to the last.\n"
+               "\n"
+               "  --octave 1|2|3      the band system\n"
+               "  --first BAND        the lowest band, by label (1k0) or frequency (1000)\n"
+               "  --last BAND         the highest band\n"
+               "  --gain G            the gain of every band (default 1)\n"
+               "  --q Q               the Q of every band, or\n"
+               "  --crossover DB      the level where neighbours cross (default -3.01 dB)\n") +
+           std::string(DesignOptions::help()) +
+           "  --share-caps        move bands onto capacitor values other bands use where\n"
+           "                      their error stays within 1%, for fewer values to buy\n"
+           "  --json              JSON (\".\" and SI base units) instead of a table\n"
+           "  --csv               the parts list as CSV\n"
+           "  --netlist           one SPICE netlist of the whole bank\n";
+}
+
+std::string systemName(design::BandSystem system) {
+    switch (system) {
+    case design::BandSystem::Octave:
+        return "Octave";
+    case design::BandSystem::HalfOctave:
+        return "1/2-octave";
+    case design::BandSystem::ThirdOctave:
+        break;
+    }
+    return "1/3-octave";
+}
+
+// The shared table, without the spaces an empty last cell leaves at the end
+// of a line (the last band has no crossover with a next one).
+std::string bankTable(const std::vector<Column> &columns,
+                      const std::vector<std::vector<std::string>> &rows) {
+    std::string out;
+    for (char c : table(columns, rows)) {
+        if (c == '\n')
+            while (!out.empty() && out.back() == ' ')
+                out.pop_back();
+        out += c;
+    }
+    return out;
+}
+
+const design::Figures &realised(const design::Candidate &c) {
+    return c.withOpAmp ? *c.withOpAmp : c.ideal;
+}
+
+nlohmann::ordered_json figuresJson(const design::Figures &f) {
+    return {{"f0_hz", f.f0}, {"gain", f.gain}, {"q", f.q}};
+}
+
+nlohmann::ordered_json spreadJson(const design::Spread &s) {
+    return {{"min", s.min},
+            {"p5", s.p5},
+            {"median", s.median},
+            {"p95", s.p95},
+            {"max", s.max},
+            {"worst_low", s.worstLow},
+            {"worst_high", s.worstHigh}};
+}
+
+struct Shown {
+    const design::BankDesign &bank;
+    const design::PartsList &parts;
+    const design::BankResponse &response;
+    const DesignSettings &settings;
+    bool shared;
+};
+
+std::string json(const Shown &s) {
+    const auto &bank = s.bank;
+    nlohmann::ordered_json doc;
+    doc["octave"] = static_cast<int>(bank.system);
+    doc["q"] = bank.q;
+    doc["gain"] = bank.gain;
+    doc["series"] = bank.resistorSeries;
+    doc["cap_series"] = s.settings.search.capacitorSeries->name;
+    if (const auto &opamp = bank.opamp) {
+        doc["opamp"] = {{"gbw_hz", opamp->gbw}, {"a0", opamp->a0}};
+        if (!s.settings.opAmpName.empty())
+            doc["opamp"]["name"] = s.settings.opAmpName;
+        if (opamp->slewRate > 0)
+            doc["opamp"]["slew_rate_v_per_s"] = opamp->slewRate;
+    }
+    doc["bands"] = nlohmann::ordered_json::array();
+    for (const auto &band : bank.bands) {
+        const auto &c = band.design;
+        nlohmann::ordered_json item = {{"nominal", band.band.label},
+                                       {"f0_target_hz", band.target.f0},
+                                       {"c_farad", c.parts.c1},
+                                       {"r1_ohm", c.parts.r1},
+                                       {"r2_ohm", c.parts.r2},
+                                       {"r3_ohm", c.parts.r3},
+                                       {"f0_hz", c.ideal.f0},
+                                       {"gain", c.ideal.gain},
+                                       {"q", c.ideal.q},
+                                       {"error", c.error}};
+        if (c.withOpAmp)
+            item["with_opamp"] = figuresJson(*c.withOpAmp);
+        if (band.tolerance) {
+            const auto &t = *s.settings.tolerance;
+            item["tolerance"] = {{"samples", t.samples},
+                                 {"seed", t.seed},
+                                 {"r_percent", t.rPercent},
+                                 {"c_percent", t.cPercent},
+                                 {"f0_hz", spreadJson(band.tolerance->f0)},
+                                 {"gain", spreadJson(band.tolerance->gain)},
+                                 {"q", spreadJson(band.tolerance->q)},
+                                 {"gain_at_f0_db", spreadJson(band.tolerance->gainAtF0Db)}};
+        }
+        doc["bands"].push_back(item);
+    }
+    doc["bom"] = nlohmann::ordered_json::array();
+    for (const auto &line : s.parts.lines)
+        doc["bom"].push_back({{"kind", std::string(1, line.kind)},
+                              {"value", line.value},
+                              {"count", line.count},
+                              {"series", line.series}});
+    doc["totals"] = {{"resistors", s.parts.resistors},
+                     {"capacitors", s.parts.capacitors},
+                     {"op_amps", s.parts.opAmps},
+                     {"distinct_values", s.parts.distinctValues}};
+    if (s.shared)
+        doc["values_saved"] = bank.valuesSaved;
+    doc["crossover_db"] = s.response.crossoverDb;
+    doc["envelope_ripple_db"] = s.response.envelopeRippleDb;
+    doc["sum_ripple_db"] = s.response.sumRippleDb;
+    return doc.dump(2) + "\n";
+}
+
+std::string text(const Shown &s, char sep) {
+    const auto &bank = s.bank;
+    const auto fig = [&](double v, int digits) { return design::figureText(v, sep, digits); };
+    const std::string first(bank.bands.front().band.label), last(bank.bands.back().band.label);
+
+    std::string out = systemName(bank.system) + " bank, " + first + " to " + last + ": " +
+                      integerText(static_cast<long long>(bank.bands.size())) + " bands, Q " +
+                      fig(bank.q, 4) + ", gain " + fig(bank.gain, 4) + ", " +
+                      std::string(bank.resistorSeries) + " resistors";
+    if (!bank.capacitorSeries.empty())
+        out += ", " + std::string(bank.capacitorSeries) + " capacitors";
+    if (bank.opamp)
+        out += ", figures with " +
+               (s.settings.opAmpName.empty() ? "the op-amp" : "the " + s.settings.opAmpName);
+    out += "\n\n";
+
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t i = 0; i < bank.bands.size(); ++i) {
+        const auto &band = bank.bands[i];
+        const auto &p = band.design.parts;
+        const auto &f = realised(band.design);
+        rows.push_back(
+            {std::string(band.band.label), fig(band.target.f0, 6), design::capacitorText(p.c1, sep),
+             design::resistorText(p.r1, sep), design::resistorText(p.r2, sep),
+             design::resistorText(p.r3, sep), fig(f.f0, 6), fig(f.gain, 4), fig(f.q, 4),
+             fig(band.design.error * 100, 3) + "%",
+             i < s.response.crossoverDb.size() ? fig(s.response.crossoverDb[i], 3) : ""});
+    }
+    out += bankTable({{"band", true},
+                      {"target (Hz)", false},
+                      {"C", true},
+                      {"R1", true},
+                      {"R2", true},
+                      {"R3", true},
+                      {"f0 (Hz)", false},
+                      {"gain", false},
+                      {"Q", false},
+                      {"error", false},
+                      {"crossover (dB)", false}},
+                     rows);
+    out += "\nRipple from " + first + " to " + last + ": envelope " +
+           fig(s.response.envelopeRippleDb, 3) + " dB, sum of all bands " +
+           fig(s.response.sumRippleDb, 3) + " dB\n";
+
+    if (s.settings.tolerance) {
+        const auto &t = *s.settings.tolerance;
+        rows.clear();
+        for (const auto &band : bank.bands) {
+            const auto &r = *band.tolerance;
+            rows.push_back({std::string(band.band.label), fig(r.f0.p5, 5), fig(r.f0.p95, 5),
+                            fig(r.q.p5, 4), fig(r.q.p95, 4), fig(r.gainAtF0Db.p5, 3),
+                            fig(r.gainAtF0Db.p95, 3)});
+        }
+        out += "\nTolerances: R " + fig(t.rPercent, 6) + "%, C " + fig(t.cPercent, 6) + "%, " +
+               integerText(t.samples) + " samples, seed " +
+               integerText(static_cast<long long>(t.seed)) + "; 5% and 95% of the samples\n" +
+               bankTable({{"band", true},
+                          {"f0 5%", false},
+                          {"f0 95%", false},
+                          {"Q 5%", false},
+                          {"Q 95%", false},
+                          {"dB at target 5%", false},
+                          {"95%", false}},
+                         rows);
+    }
+
+    const auto &parts = s.parts;
+    out += "\nParts: " + integerText(parts.resistors) + " resistors, " +
+           integerText(parts.capacitors) + " capacitors, " + integerText(parts.opAmps) +
+           " op-amps; " + integerText(parts.distinctValues) + " values";
+    if (s.shared)
+        out += ", " + integerText(bank.valuesSaved) + " fewer by sharing capacitors";
+    out += "\n";
+    rows.clear();
+    for (const auto &line : parts.lines)
+        rows.push_back({std::string(1, line.kind),
+                        line.kind == 'R' ? design::resistorText(line.value, sep)
+                                         : design::capacitorText(line.value, sep),
+                        std::string(line.series), integerText(line.count)});
+    out += bankTable({{"kind", true}, {"value", true}, {"series", true}, {"count", false}}, rows);
+    return out;
+}
+
+} // namespace
+
+int bankCommand(const Invocation &call) {
+    CLI::App app;
+    app.set_help_flag();
+    std::vector<std::string> positionals;
+    app.add_option("values", positionals);
+    std::string octaveText, firstText, lastText, gainText, qText, crossoverText;
+    auto *octaveOption = app.add_option("--octave", octaveText);
+    auto *firstOption = app.add_option("--first", firstText);
+    auto *lastOption = app.add_option("--last", lastText);
+    auto *gainOption = app.add_option("--gain", gainText);
+    auto *qOption = app.add_option("--q", qText);
+    auto *crossoverOption = app.add_option("--crossover", crossoverText);
+    DesignOptions designOptions;
+    designOptions.add(app);
+    bool share = false, asJson = false, asCsv = false, asNetlist = false;
+    app.add_flag("--share-caps", share);
+    app.add_flag("--json", asJson);
+    app.add_flag("--csv", asCsv);
+    app.add_flag("--netlist", asNetlist);
+    if (const auto status = parse(app, call, help()))
+        return *status;
+    if (!positionals.empty() || octaveOption->count() == 0)
+        return wrongUsage(kUsage);
+
+    const char sep = call.separator;
+    design::BankOptions options;
+    {
+        const auto b = wholeNumber("--octave", octaveText, sep, 1, 3);
+        if (const auto *problem = std::get_if<Problem>(&b))
+            return report(*problem);
+        options.system = *design::bandSystem(static_cast<int>(std::get<long long>(b)));
+    }
+    const auto band = [&](std::string_view name, const std::string &text,
+                          std::optional<design::Band> &to) -> std::optional<Problem> {
+        auto found = design::findBand(options.system, text, sep);
+        if (const auto *failure = std::get_if<design::Failure>(&found))
+            return Problem{std::string(name) + ": " + failure->message};
+        to = std::get<design::Band>(found);
+        return std::nullopt;
+    };
+    if (firstOption->count() > 0)
+        if (auto problem = band("--first", firstText, options.first))
+            return report(*problem);
+    if (lastOption->count() > 0)
+        if (auto problem = band("--last", lastText, options.last))
+            return report(*problem);
+    if (gainOption->count() > 0) {
+        const auto gain = positiveValue("--gain", gainText, sep);
+        if (const auto *problem = std::get_if<Problem>(&gain))
+            return report(*problem);
+        options.gain = std::get<double>(gain);
+    }
+    if (qOption->count() > 0 && crossoverOption->count() > 0)
+        return report({"--crossover: give either --q or --crossover, not both"});
+    if (qOption->count() > 0) {
+        const auto q = positiveValue("--q", qText, sep);
+        if (const auto *problem = std::get_if<Problem>(&q))
+            return report(*problem);
+        options.q = std::get<double>(q);
+    }
+    if (crossoverOption->count() > 0) {
+        const auto level = design::readValue(crossoverText, sep);
+        if (!level)
+            return report({"--crossover: \"" + crossoverText + "\" is not a number"});
+        if (!(*level < 0))
+            return report({"--crossover: " + crossoverText +
+                           " must be below 0 dB (neighbours cross below the band gain)"});
+        options.crossoverDb = *level;
+    }
+    if (int(asJson) + int(asCsv) + int(asNetlist) > 1)
+        return report({std::string(asNetlist ? "--netlist" : "--csv") +
+                       ": give only one of --json, --csv and --netlist"});
+
+    const auto read = designOptions.read(sep);
+    if (const auto *problem = std::get_if<Problem>(&read))
+        return report(*problem);
+    const auto &settings = std::get<DesignSettings>(read);
+    options.search = settings.search;
+    options.tolerance = settings.tolerance;
+    if (share)
+        options.shareCapacitorsWithin = design::kCapacitorSharingLimit;
+
+    const auto designed = design::designBank(options);
+    if (const auto *failure = std::get_if<design::Failure>(&designed))
+        return report({failure->message});
+    const auto &bank = std::get<design::BankDesign>(designed);
+
+    if (asNetlist) {
+        put(stdout, design::bankNetlist(bank));
+        return kDone;
+    }
+    const design::PartsList parts = design::partsList(bank);
+    if (asCsv) {
+        put(stdout, design::partsCsv(parts));
+        return kDone;
+    }
+    // The figures do not depend on the grid; a short one will do.
+    const design::BankResponse response =
+        design::bankResponse(bank, bank.bands.front().target.f0, bank.bands.back().target.f0, 2);
+    const Shown shown{bank, parts, response, settings, share};
+    put(stdout, asJson ? json(shown) : text(shown, sep));
+    return kDone;
+}
+
+} // namespace cli

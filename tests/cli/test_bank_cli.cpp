@@ -1,0 +1,274 @@
+// quillane-calc bank from outside: bad input and wrong usage, the JSON keys
+// against the bank engine, the parts list as CSV, the netlist, the table
+// under a comma locale.
+
+#include "design/bank.h"
+#include "design/series.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+    int status;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string quoted(const std::string &arg) {
+    std::string q = "'";
+    for (char c : arg)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// quillane-calc with only PATH and the given locale in its environment.
+Run run(const std::vector<std::string> &args, const std::string &locale = "LANG=C") {
+    std::string dir = (fs::temp_directory_path() / "quillane-bank-cli-XXXXXX").string();
+    if (!mkdtemp(dir.data()))
+        return {-1, "", "no temp dir"};
+    std::string command = "env -i PATH=\"$PATH\" " + locale + " " + quoted(QUILLANE_CALC);
+    for (const auto &a : args)
+        command += " " + quoted(a);
+    command += " >" + quoted(dir + "/out") + " 2>" + quoted(dir + "/err");
+    const int raw = std::system(command.c_str());
+    Run r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir + "/out"), slurp(dir + "/err")};
+    fs::remove_all(dir);
+    return r;
+}
+
+design::BankDesign engineBank(const design::BankOptions &options) {
+    auto bank = design::designBank(options);
+    if (const auto *failure = std::get_if<design::Failure>(&bank))
+        ADD_FAILURE() << failure->message;
+    return std::get<design::BankDesign>(std::move(bank));
+}
+
+design::Band band(design::BandSystem system, std::string_view label) {
+    return std::get<design::Band>(design::findBand(system, label, '.'));
+}
+
+struct BadCase {
+    const char *name;
+    std::vector<std::string> args;
+    int status;
+    const char *names; // what the one line must mention
+    const char *locale = "LANG=C";
+};
+void PrintTo(const BadCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const BadCase kBad[] = {
+    {"no_octave", {"bank"}, 2, "Usage"},
+    {"stray_argument", {"bank", "--octave", "3", "1k0"}, 2, "Usage"},
+    {"octave_4", {"bank", "--octave", "4"}, 1, "--octave"},
+    {"octave_text", {"bank", "--octave", "third"}, 1, "--octave"},
+    {"octave_missing_value", {"bank", "--octave"}, 1, "--octave"},
+    {"unknown_option", {"bank", "--octave", "1", "--bands", "10"}, 1, "--bands"},
+    {"first_between_bands",
+     {"bank", "--octave", "3", "--first", "1k1"},
+     1,
+     "--first: \"1k1\" is no band of the 1/3-octave system; the nearest are 1k0 and 1k2."},
+    {"last_not_in_half_octave",
+     {"bank", "--octave", "2", "--last", "1k2"},
+     1,
+     "--last: \"1k2\" is no band of the 1/2-octave system; the nearest are 1k0 and 1k4."},
+    {"first_above_last",
+     {"bank", "--octave", "1", "--first", "2k0", "--last", "500"},
+     1,
+     "The first band (2k0) lies above the last (500); swap them."},
+    {"gain_zero", {"bank", "--octave", "1", "--gain", "0"}, 1, "--gain"},
+    {"q_not_a_number", {"bank", "--octave", "1", "--q", "high"}, 1, "--q"},
+    {"q_and_crossover",
+     {"bank", "--octave", "1", "--q", "2", "--crossover", "-6"},
+     1,
+     "--crossover"},
+    {"crossover_positive", {"bank", "--octave", "1", "--crossover", "3"}, 1, "--crossover"},
+    {"gain_too_high_for_q", {"bank", "--octave", "1", "--gain", "5"}, 1, "Band 31: "},
+    {"two_outputs", {"bank", "--octave", "1", "--json", "--csv"}, 1, "--csv"},
+    {"unknown_series", {"bank", "--octave", "1", "--series", "E25"}, 1, "--series"},
+    {"tolerance_above_50", {"bank", "--octave", "1", "--tolerance", "1%:60%"}, 1, "--tolerance"},
+    {"samples_zero", {"bank", "--octave", "1", "--samples", "0"}, 1, "--samples"},
+    {"point_under_comma",
+     {"bank", "--octave", "3", "--first", "31.5"},
+     1,
+     "--first",
+     "LC_ALL=de_DE.UTF-8"},
+};
+
+class BankBadInput : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BankBadInput, OneLineOnStderrNothingOnStdout) {
+    const auto &c = GetParam();
+    const auto r = run(c.args, c.locale);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+    if (c.status == 1) {
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BankBadInput, testing::ValuesIn(kBad),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(BankCommand, JsonIsTheEngineBank) {
+    const auto r = run({"bank", "--octave", "2", "--first", "700", "--last", "2.8k", "--gain", "2",
+                        "--crossover", "-6", "--series", "E96", "--gbw", "3M", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto doc = nlohmann::json::parse(r.out);
+
+    design::BankOptions o;
+    o.system = design::BandSystem::HalfOctave;
+    o.first = band(o.system, "700");
+    o.last = band(o.system, "2k8");
+    o.gain = 2;
+    o.crossoverDb = -6;
+    o.search.resistorSeries = design::findSeries("E96");
+    o.search.opamp = design::OpAmp{3e6, 1e5, 0};
+    const auto bank = engineBank(o);
+    const auto response = design::bankResponse(bank, 100, 10e3, 2);
+    const auto parts = design::partsList(bank);
+
+    EXPECT_EQ(doc["octave"], 2);
+    EXPECT_EQ(doc["q"], bank.q);
+    EXPECT_EQ(doc["gain"], 2.0);
+    ASSERT_EQ(doc["bands"].size(), 5u);
+    for (std::size_t i = 0; i < bank.bands.size(); ++i) {
+        const auto &got = doc["bands"][i];
+        const auto &want = bank.bands[i];
+        EXPECT_EQ(got["nominal"], want.band.label);
+        EXPECT_EQ(got["f0_target_hz"], want.target.f0);
+        EXPECT_EQ(got["c_farad"], want.design.parts.c1);
+        EXPECT_EQ(got["r1_ohm"], want.design.parts.r1);
+        EXPECT_EQ(got["r2_ohm"], want.design.parts.r2);
+        EXPECT_EQ(got["r3_ohm"], want.design.parts.r3);
+        EXPECT_EQ(got["f0_hz"], want.design.ideal.f0);
+        EXPECT_EQ(got["gain"], want.design.ideal.gain);
+        EXPECT_EQ(got["q"], want.design.ideal.q);
+        EXPECT_EQ(got["error"], want.design.error);
+        EXPECT_EQ(got["with_opamp"]["f0_hz"], want.design.withOpAmp->f0);
+        EXPECT_EQ(got["with_opamp"]["gain"], want.design.withOpAmp->gain);
+        EXPECT_EQ(got["with_opamp"]["q"], want.design.withOpAmp->q);
+        EXPECT_FALSE(got.contains("tolerance"));
+    }
+    ASSERT_EQ(doc["bom"].size(), parts.lines.size());
+    for (std::size_t i = 0; i < parts.lines.size(); ++i) {
+        EXPECT_EQ(doc["bom"][i]["kind"], std::string(1, parts.lines[i].kind));
+        EXPECT_EQ(doc["bom"][i]["value"], parts.lines[i].value);
+        EXPECT_EQ(doc["bom"][i]["count"], parts.lines[i].count);
+    }
+    EXPECT_EQ(doc["crossover_db"].get<std::vector<double>>(), response.crossoverDb);
+    EXPECT_EQ(doc["envelope_ripple_db"], response.envelopeRippleDb);
+    EXPECT_EQ(doc["sum_ripple_db"], response.sumRippleDb);
+}
+
+TEST(BankCommand, ToleranceAndSharingInJson) {
+    const auto r = run({"bank", "--octave", "1", "--series", "E96", "--share-caps", "--tolerance",
+                        "1%:2%", "--samples", "500", "--seed", "3", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto doc = nlohmann::json::parse(r.out);
+    design::BankOptions o;
+    o.system = design::BandSystem::Octave;
+    o.search.resistorSeries = design::findSeries("E96");
+    o.shareCapacitorsWithin = design::kCapacitorSharingLimit;
+    o.tolerance = design::ToleranceOptions{1, 2, 500, 3};
+    const auto bank = engineBank(o);
+    EXPECT_EQ(doc["values_saved"], bank.valuesSaved);
+    EXPECT_GT(doc["values_saved"], 0);
+    ASSERT_EQ(doc["bands"].size(), bank.bands.size());
+    for (std::size_t i = 0; i < bank.bands.size(); ++i) {
+        const auto &t = doc["bands"][i]["tolerance"];
+        EXPECT_EQ(doc["bands"][i]["c_farad"], bank.bands[i].design.parts.c1);
+        EXPECT_EQ(t["samples"], 500);
+        EXPECT_EQ(t["seed"], 3);
+        EXPECT_EQ(t["f0_hz"]["median"], bank.bands[i].tolerance->f0.median);
+        EXPECT_EQ(t["gain_at_f0_db"]["p5"], bank.bands[i].tolerance->gainAtF0Db.p5);
+    }
+}
+
+TEST(BankCommand, CsvIsThePartsList) {
+    const auto r = run({"bank", "--octave", "3", "--first", "1k0", "--last", "10k", "--cap", "10n",
+                        "--r-min", "100", "--csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    design::BankOptions o;
+    o.first = band(o.system, "1k0");
+    o.last = band(o.system, "10k");
+    o.search.fixedCap = 10e-9;
+    o.search.rMin = 100;
+    EXPECT_EQ(r.out, design::partsCsv(design::partsList(engineBank(o))));
+}
+
+TEST(BankCommand, NetlistIsTheEngineNetlist) {
+    const auto r = run(
+        {"bank", "--octave", "1", "--first", "125", "--q", "2", "--opamp", "TL072", "--netlist"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    design::BankOptions o;
+    o.system = design::BandSystem::Octave;
+    o.first = band(o.system, "125");
+    o.q = 2;
+    const auto *tl072 = design::findOpAmp("TL072");
+    o.search.opamp = design::OpAmp{tl072->gbw, 1e5, tl072->slewRate};
+    EXPECT_EQ(r.out, design::bankNetlist(engineBank(o)));
+    for (const char *node : {" out_125 ", " out_1k0 ", " out_16k "})
+        EXPECT_NE(r.out.find(node), std::string::npos) << node;
+}
+
+// The German locale reads "31,5" and "-1,5" and shows commas in the table;
+// the JSON is the same as under any other locale.
+TEST(BankCommand, GermanLocale) {
+    const std::vector<std::string> de = {"bank",   "--octave", "3",           "--first", "31,5",
+                                         "--last", "100",      "--crossover", "-1,5"};
+    const std::vector<std::string> c = {"bank",   "--octave", "3",           "--first", "31.5",
+                                        "--last", "100",      "--crossover", "-1.5"};
+    auto deJson = de, cJson = c;
+    deJson.push_back("--json");
+    cJson.push_back("--json");
+    const auto a = run(deJson, "LC_ALL=de_DE.UTF-8"), b = run(cJson);
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(nlohmann::json::parse(a.out)["bands"].size(), 6u);
+
+    const auto table = run(de, "LC_ALL=de_DE.UTF-8");
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out.find('.'), std::string::npos) << table.out;
+    std::string commas = run(c).out;
+    std::replace(commas.begin(), commas.end(), '.', ',');
+    EXPECT_EQ(table.out, commas);
+}
+
+TEST(BankCommand, TableNamesEveryBandAndPart) {
+    const auto r = run({"bank", "--octave", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    design::BankOptions o;
+    o.system = design::BandSystem::HalfOctave;
+    const auto bank = engineBank(o);
+    for (const auto &b : bank.bands)
+        EXPECT_NE(r.out.find("\n" + std::string(b.band.label) + " "), std::string::npos)
+            << b.band.label;
+    EXPECT_NE(r.out.find("19 bands"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("57 resistors, 38 capacitors, 19 op-amps"), std::string::npos) << r.out;
+    const auto help = run({"bank", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: quillane-calc bank", 0), 0u) << help.out;
+    EXPECT_NE(run({"--help"}).out.find("quillane-calc bank"), std::string::npos);
+}
+
+} // namespace
