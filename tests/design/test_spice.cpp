@@ -1,0 +1,193 @@
+// The engine's realised figures against ngspice: each exported netlist is
+// simulated in batch mode, and the peak, gain and Q read off the simulated
+// response must agree within 0.1%, with an ideal op-amp and with the
+// single-pole model.
+
+#include "design/netlist.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using design::OpAmp;
+using design::Parts;
+
+struct Point {
+    double f, magnitude;
+};
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "quillane-spice-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!m_path.empty())
+            fs::remove_all(m_path, ignored);
+    }
+    const fs::path &path() const { return m_path; }
+
+  private:
+    fs::path m_path;
+};
+
+// The netlist as exported, with a control block in place of its .end that
+// writes the complex output voltage at every frequency of its sweep.
+std::vector<Point> simulate(const std::string &netlist, const fs::path &dir) {
+    std::string deck = netlist;
+    const auto end = deck.rfind(".end\n");
+    EXPECT_NE(end, std::string::npos);
+    deck.erase(end);
+    const fs::path data = dir / "out.txt";
+    deck += ".control\nset wr_singlescale\nrun\nwrdata " + data.string() +
+            " vr(out) vi(out)\nquit 0\n.endc\n.end\n";
+    const fs::path deckFile = dir / "deck.cir";
+    std::ofstream(deckFile) << deck;
+    const std::string command = std::string(QUILLANE_NGSPICE) + " -b '" + deckFile.string() +
+                                "' > '" + (dir / "log.txt").string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<Point> points;
+    std::ifstream in(data);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        double f, re, im;
+        if (row >> f >> re >> im)
+            points.push_back({f, std::hypot(re, im)});
+    }
+    return points;
+}
+
+struct Simulated {
+    double f0, gain, q;
+};
+
+// The peak by a parabola through the three highest points in log frequency,
+// the half-power points by interpolation through the points around them:
+// at 1000 points a decade both are good to about 1e-6, far inside 0.1%.
+Simulated measure(const std::vector<Point> &p) {
+    std::size_t top = 0;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        if (p[i].magnitude > p[top].magnitude)
+            top = i;
+    EXPECT_GT(top, 0u);
+    EXPECT_LT(top + 1, p.size());
+    const double x0 = std::log(p[top - 1].f), x1 = std::log(p[top].f), x2 = std::log(p[top + 1].f);
+    const double y0 = p[top - 1].magnitude, y1 = p[top].magnitude, y2 = p[top + 1].magnitude;
+    const double denom = (x0 - x1) * (x0 - x2) * (x1 - x2);
+    const double a = (x2 * (y1 - y0) + x1 * (y0 - y2) + x0 * (y2 - y1)) / denom;
+    const double b = (x2 * x2 * (y0 - y1) + x1 * x1 * (y2 - y0) + x0 * x0 * (y1 - y2)) / denom;
+    const double c =
+        (x1 * x2 * (x1 - x2) * y0 + x2 * x0 * (x2 - x0) * y1 + x0 * x1 * (x0 - x1) * y2) / denom;
+    const double xPeak = -b / (2 * a);
+    const double gain = c - b * b / (4 * a);
+    const double half = gain / std::sqrt(2.0);
+    // Inverse quadratic interpolation: log f as a parabola in the magnitude
+    // through the three points around the crossing.
+    auto crossing = [&](std::size_t i) {
+        double x = 0;
+        for (std::size_t a = i - 1; a <= i + 1; ++a) {
+            double term = std::log(p[a].f);
+            for (std::size_t b = i - 1; b <= i + 1; ++b)
+                if (b != a)
+                    term *= (half - p[b].magnitude) / (p[a].magnitude - p[b].magnitude);
+            x += term;
+        }
+        return std::exp(x);
+    };
+    std::size_t lo = top, hi = top;
+    while (lo > 0 && p[lo].magnitude > half)
+        --lo;
+    while (hi + 1 < p.size() && p[hi].magnitude > half)
+        ++hi;
+    EXPECT_LT(p[lo].magnitude, half);
+    EXPECT_LT(p[hi].magnitude, half);
+    const double fLow = crossing(lo), fHigh = crossing(hi);
+    const double f0 = std::exp(xPeak);
+    return {f0, gain, f0 / (fHigh - fLow)};
+}
+
+struct SpiceCase {
+    const char *name;
+    Parts parts;
+    std::optional<OpAmp> opamp;
+};
+
+void PrintTo(const SpiceCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const SpiceCase kCases[] = {
+    {"q4_ideal", Parts::equal(10e-9, 62e3, 2e3, 130e3), {}},
+    {"q4_tl072", Parts::equal(10e-9, 62e3, 2e3, 130e3), OpAmp{3e6, 1e5, 0}},
+    {"low_q_ideal", Parts::equal(100e-9, 10e3, 4.7e3, 22e3), {}},
+    {"gain_ten_ideal", Parts::equal(4.7e-9, 6.8e3, 820, 130e3), {}},
+    {"q10_20k_slow", Parts::equal(1e-9, 82e3, 200, 160e3), OpAmp{1e6, 1e5, 0}},
+    {"q10_20k_lm358", Parts::equal(1e-9, 82e3, 200, 160e3), OpAmp{0.7e6, 1e5, 0}},
+    {"q10_20k_fast", Parts::equal(1e-9, 82e3, 200, 160e3), OpAmp{55e6, 1e5, 0}},
+    {"low_a0", Parts::equal(22e-9, 33e3, 1.5e3, 68e3), OpAmp{3e6, 2e3, 0}},
+    {"unequal_caps_opamp", Parts{10e-9, 4.7e-9, 47e3, 2.2e3, 100e3}, OpAmp{1e6, 1e5, 0}},
+};
+
+class Spice : public testing::TestWithParam<SpiceCase> {};
+
+TEST_P(Spice, SimulatedFiguresMatchRealised) {
+    const auto &c = GetParam();
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const auto points = simulate(design::netlist(c.parts, c.opamp), dir.path());
+    ASSERT_GT(points.size(), 1000u);
+    const auto sim = measure(points);
+    const auto fig = design::realised(c.parts, c.opamp);
+    ASSERT_TRUE(fig);
+    EXPECT_NEAR(sim.f0 / fig->f0, 1, 1e-3) << sim.f0 << " vs " << fig->f0;
+    EXPECT_NEAR(sim.gain / fig->gain, 1, 1e-3) << sim.gain << " vs " << fig->gain;
+    EXPECT_NEAR(sim.q / fig->q, 1, 1e-3) << sim.q << " vs " << fig->q;
+    if (c.opamp) {
+        // The op-amp's effect is really there, not lost in the netlist.
+        const auto ideal = design::closedForm(c.parts);
+        EXPECT_NE(sim.f0 / ideal.f0, 1.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Netlists, Spice, testing::ValuesIn(kCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// As exported, with nothing added: batch mode runs it and prints the sweep.
+TEST(Netlist, RunsAsItIs) {
+    TempDir dir;
+    const fs::path file = dir.path() / "bandpass.cir";
+    std::ofstream(file) << design::netlist(Parts::equal(10e-9, 62e3, 2e3, 130e3),
+                                           OpAmp{3e6, 1e5, 0});
+    const fs::path log = dir.path() / "log.txt";
+    const std::string command =
+        std::string(QUILLANE_NGSPICE) + " -b '" + file.string() + "' > '" + log.string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(log);
+    const std::string output{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(output.find("No. of Data Rows : 4001"), std::string::npos) << output;
+    EXPECT_EQ(output.find("rror"), std::string::npos) << output;
+}
+
+TEST(Netlist, NamesTheNodesAndParts) {
+    const auto text = design::netlist(Parts::equal(10e-9, 62e3, 2e3, 130e3), std::nullopt);
+    for (const char *line : {"R1 in a 62000\n", "R2 a 0 2000\n", "C1 a out 1e-08\n",
+                             "C2 a b 1e-08\n", "R3 b out 130000\n", "VIN in 0 DC 0 AC 1\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_EQ(text.substr(text.size() - 5), ".end\n");
+}
+
+} // namespace
