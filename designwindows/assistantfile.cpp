@@ -10,13 +10,7 @@
 namespace quillane {
 namespace {
 
-// The widest limits anything in the window accepts; a file beyond them is not
-// one the window wrote.
-constexpr double kMinFrequency = 1e-3, kMaxFrequency = 1e9;
-constexpr double kMinRatio = 1e-6, kMaxRatio = 1e6;
-constexpr double kMinCap = 1e-15, kMaxCap = 1;
-constexpr double kMinOhms = 1e-3, kMaxOhms = 1e12;
-constexpr double kMaxTolerance = 50;
+using namespace assistantlimits;
 
 QStringList seriesNames() {
     QStringList names;
@@ -82,22 +76,22 @@ std::variant<AssistantDocument, QString> readAssistantBody(const QJsonObject &bo
     designfile::Reader root(body);
     AssistantDocument d;
     designfile::Reader in = root.object(QStringLiteral("inputs"));
-    d.f0 = in.number(QStringLiteral("f0_hz"), kMinFrequency, kMaxFrequency);
-    d.gain = in.number(QStringLiteral("gain"), kMinRatio, kMaxRatio);
-    d.q = in.number(QStringLiteral("q"), kMinRatio, kMaxRatio);
+    d.f0 = in.number(QStringLiteral("f0_hz"), minFrequency, maxFrequency);
+    d.gain = in.number(QStringLiteral("gain"), minRatio, maxRatio);
+    d.q = in.number(QStringLiteral("q"), minRatio, maxRatio);
     d.resistorSeries = in.oneOf(QStringLiteral("resistor_series"), seriesNames());
-    d.rMin = in.number(QStringLiteral("r_min_ohm"), kMinOhms, kMaxOhms);
-    d.rMax = in.number(QStringLiteral("r_max_ohm"), kMinOhms, kMaxOhms);
+    d.rMin = in.number(QStringLiteral("r_min_ohm"), minOhms, maxOhms);
+    d.rMax = in.number(QStringLiteral("r_max_ohm"), minOhms, maxOhms);
     if (in.ok() && !(d.rMin < d.rMax))
         in.fail(QStringLiteral("inputs.r_min_ohm must be below inputs.r_max_ohm."));
 
     designfile::Reader cap = in.object(QStringLiteral("capacitor"));
     if (cap.has(QStringLiteral("fixed_farad"))) {
-        d.fixedCap = cap.number(QStringLiteral("fixed_farad"), kMinCap, kMaxCap);
+        d.fixedCap = cap.number(QStringLiteral("fixed_farad"), minCap, maxCap);
     } else {
         d.capacitorSeries = cap.oneOf(QStringLiteral("series"), seriesNames());
-        d.capMin = cap.number(QStringLiteral("min_farad"), kMinCap, kMaxCap);
-        d.capMax = cap.number(QStringLiteral("max_farad"), kMinCap, kMaxCap);
+        d.capMin = cap.number(QStringLiteral("min_farad"), minCap, maxCap);
+        d.capMax = cap.number(QStringLiteral("max_farad"), minCap, maxCap);
         if (cap.ok() && !(d.capMin < d.capMax))
             cap.fail(QStringLiteral(
                 "inputs.capacitor.min_farad must be below inputs.capacitor.max_farad."));
@@ -109,20 +103,20 @@ std::variant<AssistantDocument, QString> readAssistantBody(const QJsonObject &bo
         d.opampModel = opamp.oneOf(QStringLiteral("model"), opAmpNames());
     } else if (opamp.has(QStringLiteral("gbw_hz"))) {
         d.opamp = AssistantDocument::OpAmp::Gbw;
-        d.gbw = opamp.number(QStringLiteral("gbw_hz"), 1, 1e12);
+        d.gbw = opamp.number(QStringLiteral("gbw_hz"), minGbw, maxGbw);
     } else if (!opamp.boolean(QStringLiteral("ideal"))) {
         opamp.fail(QStringLiteral("inputs.opamp must name a model, give gbw_hz or be ideal."));
     }
-    d.rTolerance = in.number(QStringLiteral("r_tolerance_percent"), 0, kMaxTolerance);
-    d.cTolerance = in.number(QStringLiteral("c_tolerance_percent"), 0, kMaxTolerance);
+    d.rTolerance = in.number(QStringLiteral("r_tolerance_percent"), 0, maxTolerance);
+    d.cTolerance = in.number(QStringLiteral("c_tolerance_percent"), 0, maxTolerance);
 
     if (root.ok() && root.has(QStringLiteral("parts"))) {
         designfile::Reader parts = root.object(QStringLiteral("parts"));
         AssistantDocument::Parts p{};
-        p.c = parts.number(QStringLiteral("c_farad"), kMinCap, kMaxCap);
-        p.r1 = parts.number(QStringLiteral("r1_ohm"), kMinOhms, kMaxOhms);
-        p.r2 = parts.number(QStringLiteral("r2_ohm"), kMinOhms, kMaxOhms);
-        p.r3 = parts.number(QStringLiteral("r3_ohm"), kMinOhms, kMaxOhms);
+        p.c = parts.number(QStringLiteral("c_farad"), minCap, maxCap);
+        p.r1 = parts.number(QStringLiteral("r1_ohm"), minOhms, maxOhms);
+        p.r2 = parts.number(QStringLiteral("r2_ohm"), minOhms, maxOhms);
+        p.r3 = parts.number(QStringLiteral("r3_ohm"), minOhms, maxOhms);
         d.chosen = p;
     }
     if (!root.ok())

@@ -33,6 +33,16 @@ struct AssistantDocument {
 
 inline constexpr char kAssistantKind[] = "design";
 
+// The widest values the window and its files accept.
+namespace assistantlimits {
+inline constexpr double minFrequency = 1e-3, maxFrequency = 1e9; // hertz
+inline constexpr double minRatio = 1e-6, maxRatio = 1e6;         // gain, Q
+inline constexpr double minCap = 1e-15, maxCap = 1;              // farads
+inline constexpr double minOhms = 1e-3, maxOhms = 1e12;
+inline constexpr double minGbw = 1, maxGbw = 1e12; // hertz
+inline constexpr double maxTolerance = 50;         // percent
+} // namespace assistantlimits
+
 QJsonObject assistantBody(const AssistantDocument &document);
 // The document of a parsed body, or the first problem found in it.
 std::variant<AssistantDocument, QString> readAssistantBody(const QJsonObject &body);

@@ -1,0 +1,866 @@
+#include "designwindows/designassistant.h"
+
+#include "app/designhost.h"
+#include "calc/fieldvalue.h"
+#include "design/netlist.h"
+#include "design/values.h"
+#include "designwindows/designfile.h"
+#include "designwindows/numbertext.h"
+#include "designwindows/plotwidget.h"
+#include "designwindows/responseband.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
+
+namespace quillane {
+namespace {
+
+namespace limits = assistantlimits;
+
+// A keystroke's worth: typing "4k7" recomputes once, not three times.
+constexpr int kRecomputeDelayMs = 30;
+constexpr int kCandidateCount = 12;
+constexpr int kSweepPoints = 241;
+// The plotted spread: fewer samples than the figures' 10,000 keep a new choice
+// instant, and 2,000 put the 5% and 95% levels within a fraction of a dB.
+constexpr int kBandSamples = 2000;
+constexpr int kToleranceSamples = 10000;
+
+const QColor kTargetColour(0x6B, 0x72, 0x80);
+const QColor kIdealColour(0x1F, 0x5F, 0xBF);
+const QColor kRealColour(0xC2, 0x41, 0x0C);
+const QColor kBandColour(0x1F, 0x5F, 0xBF);
+const QColor kMarkerColour(0x11, 0x11, 0x11);
+
+QString fromStd(const std::string &text) {
+    return QString::fromStdString(text);
+}
+
+QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+std::vector<PlotPoint> plotPoints(const std::vector<design::ResponsePoint> &response) {
+    std::vector<PlotPoint> points;
+    points.reserve(response.size());
+    for (const design::ResponsePoint &p : response)
+        points.push_back({p.f, p.magnitudeDb, p.phaseDeg});
+    return points;
+}
+
+void markField(QLineEdit *field, const QString &problem) {
+    // A default palette resolves nothing of its own: the field inherits again.
+    QPalette palette;
+    if (!problem.isEmpty()) {
+        palette = field->palette();
+        palette.setColor(QPalette::Base, QColor(0xFF, 0xE4, 0xE1));
+        palette.setColor(QPalette::Text, QColor(0x80, 0x00, 0x00));
+    }
+    field->setPalette(palette);
+    field->setToolTip(problem);
+    field->setAccessibleDescription(problem);
+}
+
+QLineEdit *makeField(const char *name, const QString &accessibleName, const QString &placeholder) {
+    auto *field = new QLineEdit;
+    field->setObjectName(QLatin1String(name));
+    field->setAccessibleName(accessibleName);
+    field->setPlaceholderText(placeholder);
+    field->setMaxLength(64);
+    return field;
+}
+
+} // namespace
+
+DesignAssistant::DesignAssistant(DesignHost *host, QWidget *parent)
+    : DocumentWindow(QString::fromLatin1(kAssistantKind), QStringLiteral("design"), parent),
+      m_host(host), m_separator(host ? host->decimalSeparator() : '.') {
+    setObjectName(QStringLiteral("design_assistant"));
+    setWindowTitle(QStringLiteral("Design Assistant"));
+
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->setChildrenCollapsible(false);
+    auto *inputs = new QWidget;
+    buildInputs(inputs);
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(inputs);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(inputs->sizeHint().width() + 16);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto *results = new QWidget;
+    buildResults(results);
+    splitter->addWidget(scroll);
+    splitter->addWidget(results);
+    splitter->setStretchFactor(1, 1);
+    setCentralWidget(splitter);
+
+    m_status = new QLabel;
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setAccessibleName(QStringLiteral("Status"));
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addWidget(m_status, 1);
+    buildMenus();
+
+    m_recompute.setSingleShot(true);
+    m_recompute.setInterval(kRecomputeDelayMs);
+    connect(&m_recompute, &QTimer::timeout, this, &DesignAssistant::recompute);
+    connect(&m_watcher, &QFutureWatcher<SearchResult>::finished, this,
+            &DesignAssistant::searchFinished);
+    m_busy.setSingleShot(true);
+    m_busy.setInterval(200);
+    connect(&m_busy, &QTimer::timeout, this,
+            [this] { m_status->setText(QStringLiteral("Searching...")); });
+
+    fillFromHost();
+    updateEnabled();
+    recompute();
+    resize(1100, 720);
+}
+
+DesignAssistant::~DesignAssistant() {
+    // A search still running finishes in the pool; its result has no one to go to.
+    disconnect(&m_watcher, nullptr, this, nullptr);
+}
+
+void DesignAssistant::buildInputs(QWidget *panel) {
+    auto *column = new QVBoxLayout(panel);
+    const auto group = [&](const QString &title) {
+        auto *box = new QGroupBox(title);
+        auto *form = new QFormLayout(box);
+        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        column->addWidget(box);
+        return form;
+    };
+    const QString valueHint = QStringLiteral("a value such as 1k, 4k7, 100n or 2.2");
+
+    QFormLayout *target = group(QStringLiteral("Target"));
+    m_f0 = makeField("f0", QStringLiteral("Centre frequency in hertz"), QStringLiteral("1k"));
+    m_gain = makeField("gain", QStringLiteral("Gain, a plain ratio"), QStringLiteral("1"));
+    m_q = makeField("q", QStringLiteral("Q"), QStringLiteral("4"));
+    target->addRow(QStringLiteral("&f0 (Hz)"), m_f0);
+    target->addRow(QStringLiteral("&Gain"), m_gain);
+    target->addRow(QStringLiteral("&Q"), m_q);
+
+    QFormLayout *parts = group(QStringLiteral("Parts"));
+    m_resistorSeries = new QComboBox;
+    m_resistorSeries->setObjectName(QStringLiteral("resistor_series"));
+    m_resistorSeries->setAccessibleName(QStringLiteral("Resistor series"));
+    m_capacitorSeries = new QComboBox;
+    m_capacitorSeries->setObjectName(QStringLiteral("capacitor_series"));
+    m_capacitorSeries->setAccessibleName(QStringLiteral("Capacitor series or one value"));
+    for (const design::Series &series : design::allSeries()) {
+        m_resistorSeries->addItem(fromView(series.name), fromView(series.name));
+        m_capacitorSeries->addItem(fromView(series.name), fromView(series.name));
+    }
+    m_capacitorSeries->addItem(QStringLiteral("One value"), QString());
+    m_rMin =
+        makeField("r_min", QStringLiteral("Smallest resistance in ohms"), QStringLiteral("1k"));
+    m_rMax = makeField("r_max", QStringLiteral("Largest resistance in ohms"), QStringLiteral("1M"));
+    m_cMin = makeField("c_min", QStringLiteral("Smallest capacitance in farads"),
+                       QStringLiteral("100p"));
+    m_cMax =
+        makeField("c_max", QStringLiteral("Largest capacitance in farads"), QStringLiteral("1u"));
+    m_cFixed = makeField("c_fixed", QStringLiteral("The one capacitance in farads"),
+                         QStringLiteral("10n"));
+    parts->addRow(QStringLiteral("&Resistors"), m_resistorSeries);
+    parts->addRow(QStringLiteral("R mi&n (\u03A9)"), m_rMin);
+    parts->addRow(QStringLiteral("R ma&x (\u03A9)"), m_rMax);
+    parts->addRow(QStringLiteral("&Capacitors"), m_capacitorSeries);
+    parts->addRow(QStringLiteral("C m&in (F)"), m_cMin);
+    parts->addRow(QStringLiteral("C m&ax (F)"), m_cMax);
+    parts->addRow(QStringLiteral("C va&lue (F)"), m_cFixed);
+
+    QFormLayout *amp = group(QStringLiteral("Op-amp"));
+    m_opamp = new QComboBox;
+    m_opamp->setObjectName(QStringLiteral("opamp"));
+    m_opamp->setAccessibleName(QStringLiteral("Op-amp"));
+    m_opamp->setAccessibleDescription(
+        QStringLiteral("Ideal, a built-in op-amp, or one given by its gain-bandwidth product"));
+    m_opamp->addItem(QStringLiteral("Ideal"), QStringLiteral("ideal"));
+    for (const design::OpAmpModel &model : design::opAmpModels())
+        m_opamp->addItem(QStringLiteral("%1 (%2)").arg(fromView(model.name),
+                                                       frequencyText(model.gbw, m_separator)),
+                         fromView(model.name));
+    m_opamp->addItem(QStringLiteral("By GBW"), QStringLiteral("gbw"));
+    m_gbw =
+        makeField("gbw", QStringLiteral("Gain-bandwidth product in hertz"), QStringLiteral("1M"));
+    amp->addRow(QStringLiteral("&Op-amp"), m_opamp);
+    amp->addRow(QStringLiteral("G&BW (Hz)"), m_gbw);
+
+    QFormLayout *tolerance = group(QStringLiteral("Tolerances"));
+    m_rTolerance = makeField("r_tolerance", QStringLiteral("Resistor tolerance in percent"),
+                             QStringLiteral("1"));
+    m_cTolerance = makeField("c_tolerance", QStringLiteral("Capacitor tolerance in percent"),
+                             QStringLiteral("5"));
+    tolerance->addRow(QStringLiteral("R (&%)"), m_rTolerance);
+    tolerance->addRow(QStringLiteral("C (%)"), m_cTolerance);
+
+    m_use = new QPushButton(QStringLiteral("&Use in Main Window"));
+    m_use->setObjectName(QStringLiteral("use_in_main"));
+    m_use->setAccessibleDescription(QStringLiteral(
+        "Writes the chosen parts into the main window's fields and presses Calculate F there"));
+    m_copy = new QPushButton(QStringLiteral("Co&py Parts"));
+    m_copy->setObjectName(QStringLiteral("copy_parts"));
+    m_copy->setAccessibleDescription(QStringLiteral("Copies the chosen parts as text"));
+    for (QPushButton *button : {m_use, m_copy}) {
+        button->setAutoDefault(false);
+        column->addWidget(button);
+    }
+    column->addStretch(1);
+    connect(m_use, &QPushButton::clicked, this, &DesignAssistant::useInMainWindow);
+    connect(m_copy, &QPushButton::clicked, this, &DesignAssistant::copyParts);
+
+    for (QLineEdit *field : {m_f0, m_gain, m_q, m_rMin, m_rMax, m_cMin, m_cMax, m_cFixed, m_gbw,
+                             m_rTolerance, m_cTolerance}) {
+        field->setToolTip(valueHint);
+        connect(field, &QLineEdit::textChanged, this, &DesignAssistant::inputsEdited);
+    }
+    for (QComboBox *combo : {m_resistorSeries, m_capacitorSeries, m_opamp})
+        connect(combo, &QComboBox::currentIndexChanged, this, [this] {
+            updateEnabled();
+            inputsEdited();
+        });
+}
+
+void DesignAssistant::buildResults(QWidget *panel) {
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *vertical = new QSplitter(Qt::Vertical);
+    vertical->setChildrenCollapsible(false);
+
+    auto *plotPanel = new QWidget;
+    auto *plotColumn = new QVBoxLayout(plotPanel);
+    plotColumn->setContentsMargins(0, 0, 0, 0);
+    m_plot = new PlotWidget;
+    m_plot->setObjectName(QStringLiteral("plot"));
+    m_plot->setAccessibleName(QStringLiteral("Frequency response"));
+    m_plot->setAccessibleDescription(
+        QStringLiteral("Level over frequency of the target and the chosen design. Left and Right "
+                       "move the reading, Shift for larger steps, P shows the phase."));
+    m_plot->setDecimalSeparator(m_separator);
+    m_phase = new QCheckBox(QStringLiteral("Show p&hase"));
+    m_phase->setObjectName(QStringLiteral("phase"));
+    m_phase->setAccessibleDescription(QStringLiteral("Adds the phase on a second axis"));
+    m_readout = new QLabel;
+    m_readout->setObjectName(QStringLiteral("readout"));
+    m_readout->setAccessibleName(QStringLiteral("Plot reading"));
+    m_readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_phase);
+    row->addWidget(m_readout, 1);
+    plotColumn->addWidget(m_plot, 1);
+    plotColumn->addLayout(row);
+    connect(m_phase, &QCheckBox::toggled, m_plot, &PlotWidget::setPhaseShown);
+    connect(m_plot, &PlotWidget::phaseShownChanged, m_phase, &QCheckBox::setChecked);
+    connect(m_plot, &PlotWidget::readoutChanged, m_readout, &QLabel::setText);
+
+    auto *horizontal = new QSplitter(Qt::Horizontal);
+    horizontal->setChildrenCollapsible(false);
+    m_table = new QTableWidget(0, 8);
+    m_table->setObjectName(QStringLiteral("candidates"));
+    m_table->setAccessibleName(QStringLiteral("Designs, best first"));
+    m_table->setHorizontalHeaderLabels({QStringLiteral("C"), QStringLiteral("R1"),
+                                        QStringLiteral("R2"), QStringLiteral("R3"),
+                                        QStringLiteral("f0 (Hz)"), QStringLiteral("Gain"),
+                                        QStringLiteral("Q"), QStringLiteral("Error")});
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setTabKeyNavigation(false);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setAlternatingRowColors(true);
+    connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row) { chooseRow(row); });
+
+    m_details = new QTextBrowser;
+    m_details->setObjectName(QStringLiteral("details"));
+    m_details->setAccessibleName(QStringLiteral("Details of the chosen design"));
+    m_details->setOpenLinks(false);
+    m_details->setTabChangesFocus(true);
+    horizontal->addWidget(m_table);
+    horizontal->addWidget(m_details);
+    horizontal->setStretchFactor(0, 3);
+    horizontal->setStretchFactor(1, 2);
+
+    vertical->addWidget(plotPanel);
+    vertical->addWidget(horizontal);
+    vertical->setStretchFactor(0, 3);
+    vertical->setStretchFactor(1, 2);
+    column->addWidget(vertical);
+}
+
+void DesignAssistant::buildMenus() {
+    QMenu *file = fileMenu();
+    const auto item = [&](const char *name, const QString &text) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(QLatin1String(name));
+        file->insertAction(closeAction(), action);
+        return action;
+    };
+    connect(item("file_netlist", QStringLiteral("Export &Netlist...")), &QAction::triggered, this,
+            &DesignAssistant::exportNetlist);
+    connect(item("file_png", QStringLiteral("Export Plot as P&NG...")), &QAction::triggered, this,
+            [this] {
+                exportFile(QStringLiteral("Export plot as PNG"),
+                           QStringLiteral("PNG picture (*.png)"), QStringLiteral(".png"),
+                           [this](const QString &path) {
+                               return m_plot->exportPng(path, m_plot->size());
+                           });
+            });
+    connect(item("file_svg", QStringLiteral("Export Plot as S&VG...")), &QAction::triggered, this,
+            [this] {
+                exportFile(QStringLiteral("Export plot as SVG"),
+                           QStringLiteral("SVG drawing (*.svg)"), QStringLiteral(".svg"),
+                           [this](const QString &path) {
+                               return m_plot->exportSvg(path, m_plot->size(), windowTitle());
+                           });
+            });
+    connect(item("file_csv", QStringLiteral("Export Plot &Data as CSV...")), &QAction::triggered,
+            this, [this] {
+                exportFile(QStringLiteral("Export plot data as CSV"),
+                           QStringLiteral("CSV data (*.csv)"), QStringLiteral(".csv"),
+                           [this](const QString &path) { return m_plot->exportCsv(path); });
+            });
+    file->insertSeparator(closeAction());
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("edit"));
+    QAction *copy = edit->addAction(QStringLiteral("Copy &Parts"));
+    copy->setObjectName(QStringLiteral("edit_copy_parts"));
+    copy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    connect(copy, &QAction::triggered, this, &DesignAssistant::copyParts);
+    QAction *use = edit->addAction(QStringLiteral("&Use in Main Window"));
+    use->setObjectName(QStringLiteral("edit_use_in_main"));
+    use->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    connect(use, &QAction::triggered, this, &DesignAssistant::useInMainWindow);
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("view"));
+    QAction *phase = view->addAction(QStringLiteral("Show &Phase"));
+    phase->setObjectName(QStringLiteral("view_phase"));
+    phase->setCheckable(true);
+    connect(phase, &QAction::toggled, m_phase, &QCheckBox::setChecked);
+    connect(m_phase, &QCheckBox::toggled, phase, &QAction::setChecked);
+}
+
+void DesignAssistant::fillFromHost() {
+    AssistantDocument document;
+    if (m_host) {
+        // The main window's fields in its own units, read as its calculator
+        // reads them; a field that holds no positive number leaves the default.
+        const auto number = [this](DesignHost::Field field) -> std::optional<double> {
+            const QByteArray text = m_host->fieldText(field).toUtf8();
+            const auto value =
+                calc::readField(std::string_view(text.constData(), text.size()), m_separator);
+            if (!value || value->negative || !(value->value > 0) || !std::isfinite(value->value))
+                return std::nullopt;
+            return value->value;
+        };
+        document.f0 = number(DesignHost::Frequency).value_or(document.f0);
+        document.gain = number(DesignHost::Gain).value_or(document.gain);
+        document.q = number(DesignHost::Q).value_or(document.q);
+        // In farads at 15 digits, as the field shows nanofarads: 4.7 nF is
+        // 4.7e-9, not the 4.700000000000001e-9 of 4.7 * 1e-9.
+        if (const auto nano = number(DesignHost::CapNano))
+            document.fixedCap = design::readValue(design::figureText(*nano * 1e-9, '.', 15), '.');
+    }
+    showDocument(document);
+}
+
+void DesignAssistant::showDocument(const AssistantDocument &d) {
+    m_showing = true;
+    // Values with a unit take a prefix ("4k7", "10n"); plain ratios and
+    // percentages read better without one ("0.5", not "500m").
+    const auto text = [this](double value) {
+        return fromStd(design::valueText(value, m_separator));
+    };
+    const auto plain = [this](double value) { return shortNumber(value, 15, m_separator); };
+    m_f0->setText(text(d.f0));
+    m_gain->setText(plain(d.gain));
+    m_q->setText(plain(d.q));
+    m_resistorSeries->setCurrentIndex(m_resistorSeries->findData(d.resistorSeries));
+    m_rMin->setText(text(d.rMin));
+    m_rMax->setText(text(d.rMax));
+    m_capacitorSeries->setCurrentIndex(d.fixedCap ? m_capacitorSeries->count() - 1
+                                                  : m_capacitorSeries->findData(d.capacitorSeries));
+    m_cMin->setText(text(d.capMin));
+    m_cMax->setText(text(d.capMax));
+    m_cFixed->setText(d.fixedCap ? text(*d.fixedCap) : QStringLiteral("10n"));
+    switch (d.opamp) {
+    case AssistantDocument::OpAmp::Ideal:
+        m_opamp->setCurrentIndex(0);
+        break;
+    case AssistantDocument::OpAmp::Model:
+        m_opamp->setCurrentIndex(m_opamp->findData(d.opampModel));
+        break;
+    case AssistantDocument::OpAmp::Gbw:
+        m_opamp->setCurrentIndex(m_opamp->count() - 1);
+        break;
+    }
+    m_gbw->setText(text(d.gbw));
+    m_rTolerance->setText(plain(d.rTolerance));
+    m_cTolerance->setText(plain(d.cTolerance));
+    m_showing = false;
+    updateEnabled();
+}
+
+void DesignAssistant::updateEnabled() {
+    const bool fixed = m_capacitorSeries->currentData().toString().isEmpty();
+    m_cMin->setEnabled(!fixed);
+    m_cMax->setEnabled(!fixed);
+    m_cFixed->setEnabled(fixed);
+    m_gbw->setEnabled(m_opamp->currentData().toString() == QLatin1String("gbw"));
+    const bool chosen = m_chosen >= 0;
+    m_use->setEnabled(chosen && m_host);
+    m_copy->setEnabled(chosen);
+}
+
+void DesignAssistant::inputsEdited() {
+    if (m_showing)
+        return;
+    setModified(true);
+    m_recompute.start();
+}
+
+void DesignAssistant::recomputeNow() {
+    if (m_recompute.isActive()) {
+        m_recompute.stop();
+        recompute();
+    }
+}
+
+std::optional<AssistantDocument> DesignAssistant::readInputs() {
+    QString first;
+    const auto read = [&](QLineEdit *field, const QString &what, double min, double max,
+                          bool zero = false) -> double {
+        QString problem;
+        const QByteArray text = field->text().trimmed().toUtf8();
+        const auto value =
+            design::readValue(std::string_view(text.constData(), text.size()), m_separator);
+        if (!field->isEnabled()) {
+            markField(field, {});
+            return value.value_or(min);
+        }
+        if (text.isEmpty())
+            problem = QStringLiteral("%1: enter a value.").arg(what);
+        else if (!value)
+            problem = QStringLiteral("%1: \u201C%2\u201D is not a value; write e.g. 4k7, 100n, "
+                                     "2%3")
+                          .arg(what, field->text().left(20), QChar(m_separator)) +
+                      QStringLiteral("2 or 1e3.");
+        else if (zero ? !(*value >= min && *value <= max)
+                      : !(*value > 0 && *value >= min && *value <= max))
+            problem = QStringLiteral("%1 must be %2 from %3 to %4.")
+                          .arg(what, zero ? QStringLiteral("a value") : QStringLiteral("above 0,"),
+                               fromStd(design::valueText(min, m_separator)),
+                               fromStd(design::valueText(max, m_separator)));
+        markField(field, problem);
+        if (!problem.isEmpty() && first.isEmpty())
+            first = problem;
+        return value.value_or(min);
+    };
+    AssistantDocument d;
+    d.f0 = read(m_f0, QStringLiteral("f0"), limits::minFrequency, limits::maxFrequency);
+    d.gain = read(m_gain, QStringLiteral("Gain"), limits::minRatio, limits::maxRatio);
+    d.q = read(m_q, QStringLiteral("Q"), limits::minRatio, limits::maxRatio);
+    d.resistorSeries = m_resistorSeries->currentData().toString();
+    d.rMin = read(m_rMin, QStringLiteral("R min"), limits::minOhms, limits::maxOhms);
+    d.rMax = read(m_rMax, QStringLiteral("R max"), limits::minOhms, limits::maxOhms);
+    if (first.isEmpty() && !(d.rMin < d.rMax)) {
+        first = QStringLiteral("R min must be below R max.");
+        markField(m_rMax, first);
+    }
+    const QString capSeries = m_capacitorSeries->currentData().toString();
+    if (capSeries.isEmpty()) {
+        d.fixedCap = read(m_cFixed, QStringLiteral("C"), limits::minCap, limits::maxCap);
+        read(m_cMin, {}, 0, 0);
+        read(m_cMax, {}, 0, 0);
+    } else {
+        d.capacitorSeries = capSeries;
+        d.capMin = read(m_cMin, QStringLiteral("C min"), limits::minCap, limits::maxCap);
+        d.capMax = read(m_cMax, QStringLiteral("C max"), limits::minCap, limits::maxCap);
+        read(m_cFixed, {}, 0, 0);
+        if (first.isEmpty() && !(d.capMin < d.capMax)) {
+            first = QStringLiteral("C min must be below C max.");
+            markField(m_cMax, first);
+        }
+    }
+    const QString amp = m_opamp->currentData().toString();
+    if (amp == QLatin1String("ideal")) {
+        d.opamp = AssistantDocument::OpAmp::Ideal;
+    } else if (amp == QLatin1String("gbw")) {
+        d.opamp = AssistantDocument::OpAmp::Gbw;
+    } else {
+        d.opamp = AssistantDocument::OpAmp::Model;
+        d.opampModel = amp;
+    }
+    d.gbw = read(m_gbw, QStringLiteral("GBW"), limits::minGbw, limits::maxGbw);
+    d.rTolerance =
+        read(m_rTolerance, QStringLiteral("R tolerance (%)"), 0, limits::maxTolerance, true);
+    d.cTolerance =
+        read(m_cTolerance, QStringLiteral("C tolerance (%)"), 0, limits::maxTolerance, true);
+    if (!first.isEmpty()) {
+        m_status->setText(first);
+        return std::nullopt;
+    }
+    return d;
+}
+
+std::optional<design::OpAmp> DesignAssistant::opAmp(const AssistantDocument &d) const {
+    switch (d.opamp) {
+    case AssistantDocument::OpAmp::Ideal:
+        break;
+    case AssistantDocument::OpAmp::Model:
+        if (const auto *model = design::findOpAmp(d.opampModel.toStdString()))
+            return design::OpAmp{model->gbw, 1e5, model->slewRate};
+        break;
+    case AssistantDocument::OpAmp::Gbw:
+        return design::OpAmp{d.gbw, 1e5, 0};
+    }
+    return std::nullopt;
+}
+
+QString DesignAssistant::opAmpName(const AssistantDocument &d) const {
+    switch (d.opamp) {
+    case AssistantDocument::OpAmp::Ideal:
+        break;
+    case AssistantDocument::OpAmp::Model:
+        return d.opampModel;
+    case AssistantDocument::OpAmp::Gbw:
+        return QStringLiteral("GBW %1").arg(frequencyText(d.gbw, m_separator));
+    }
+    return QStringLiteral("ideal op-amp");
+}
+
+void DesignAssistant::recompute() {
+    const auto document = readInputs();
+    if (!document)
+        return; // the last good results stay
+    Request request{*document, {}};
+    design::SearchOptions &options = request.options;
+    options.resistorSeries = design::findSeries(document->resistorSeries.toStdString());
+    options.capacitorSeries =
+        document->fixedCap ? nullptr : design::findSeries(document->capacitorSeries.toStdString());
+    options.fixedCap = document->fixedCap;
+    options.capMin = document->capMin;
+    options.capMax = document->capMax;
+    options.rMin = document->rMin;
+    options.rMax = document->rMax;
+    options.opamp = opAmp(*document);
+    options.count = kCandidateCount;
+    if (m_searching) {
+        // One search at a time; only the newest inputs are worth searching next.
+        m_waiting = std::move(request);
+        return;
+    }
+    startSearch(std::move(request));
+}
+
+void DesignAssistant::startSearch(Request request) {
+    m_searching = true;
+    m_searched = std::move(request.document);
+    m_busy.start();
+    // Most searches take well under a millisecond, some (a fixed capacitor,
+    // a fine series, an op-amp) far longer: off the window's thread, so typing
+    // never waits for them.
+    m_watcher.setFuture(
+        QtConcurrent::run([target = design::Target{m_searched.f0, m_searched.gain, m_searched.q},
+                           options = request.options] { return design::search(target, options); }));
+}
+
+void DesignAssistant::searchFinished() {
+    m_searching = false;
+    m_busy.stop();
+    if (m_waiting) {
+        Request next = std::move(*m_waiting);
+        m_waiting.reset();
+        startSearch(std::move(next));
+        return;
+    }
+    auto found = m_watcher.result();
+    if (const auto *failure = std::get_if<design::Failure>(&found)) {
+        m_status->setText(fromStd(failure->message));
+        return;
+    }
+    // The parts of an opened file, or else the parts chosen so far, stay
+    // chosen when the new designs hold them.
+    std::optional<AssistantDocument::Parts> keep = m_pendingChoice;
+    m_pendingChoice.reset();
+    if (const auto current = chosen(); current && !keep)
+        keep = AssistantDocument::Parts{current->parts.c1, current->parts.r1, current->parts.r2,
+                                        current->parts.r3};
+    m_inputs = m_searched;
+    m_candidates = std::get<std::vector<design::Candidate>>(std::move(found));
+    showCandidates(keep);
+    m_status->setText(
+        QStringLiteral("%1 designs, best first; the best is within %2 of the target.")
+            .arg(m_candidates.size())
+            .arg(signedPercent(m_candidates.front().error, m_separator).remove(QLatin1Char('+'))));
+}
+
+bool DesignAssistant::isBusy() const {
+    return m_searching || m_recompute.isActive();
+}
+
+void DesignAssistant::showCandidates(const std::optional<AssistantDocument::Parts> &keep) {
+    const QSignalBlocker blocker(m_table);
+    m_table->setRowCount(int(m_candidates.size()));
+    int row = 0;
+    for (std::size_t i = 0; i < m_candidates.size(); ++i) {
+        const design::Candidate &c = m_candidates[i];
+        const design::Figures &shown = c.withOpAmp ? *c.withOpAmp : c.ideal;
+        const QStringList cells{
+            fromStd(design::capacitorText(c.parts.c1, m_separator)),
+            fromStd(design::resistorText(c.parts.r1, m_separator)),
+            fromStd(design::resistorText(c.parts.r2, m_separator)),
+            fromStd(design::resistorText(c.parts.r3, m_separator)),
+            shortNumber(shown.f0, 5, m_separator),
+            shortNumber(shown.gain, 4, m_separator),
+            shortNumber(shown.q, 4, m_separator),
+            shortNumber(c.error * 100, 2, m_separator) + QStringLiteral(" %"),
+        };
+        for (int column = 0; column < cells.size(); ++column) {
+            auto *item = new QTableWidgetItem(cells[column]);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_table->setItem(int(i), column, item);
+        }
+        if (keep && keep->c == c.parts.c1 && keep->r1 == c.parts.r1 && keep->r2 == c.parts.r2 &&
+            keep->r3 == c.parts.r3)
+            row = int(i);
+    }
+    m_table->setCurrentCell(row, 0);
+    m_chosen = row;
+    showChosen();
+}
+
+void DesignAssistant::chooseRow(int row) {
+    if (row < 0 || row >= int(m_candidates.size()) || row == m_chosen)
+        return;
+    m_chosen = row;
+    setModified(true);
+    showChosen();
+}
+
+std::optional<design::Candidate> DesignAssistant::chosen() const {
+    if (m_chosen < 0 || m_chosen >= int(m_candidates.size()))
+        return std::nullopt;
+    return m_candidates[std::size_t(m_chosen)];
+}
+
+void DesignAssistant::showChosen() {
+    updateEnabled();
+    const auto candidate = chosen();
+    if (!candidate || !m_inputs)
+        return;
+    const AssistantDocument &in = *m_inputs;
+    const design::Parts &parts = candidate->parts;
+    const auto amp = opAmp(in);
+    const double from = in.f0 / 10, to = in.f0 * 10;
+
+    std::vector<PlotCurve> curves;
+    if (const auto exact = design::exactParts({in.f0, in.gain, in.q}, parts.c1))
+        curves.push_back(
+            {QStringLiteral("Target"), kTargetColour,
+             plotPoints(design::response(*exact, std::nullopt, from, to, kSweepPoints)),
+             Qt::DashLine, 1.4});
+    curves.push_back({amp ? QStringLiteral("Chosen (ideal op-amp)") : QStringLiteral("Chosen"),
+                      kIdealColour,
+                      plotPoints(design::response(parts, std::nullopt, from, to, kSweepPoints)),
+                      Qt::SolidLine, 1.8});
+    if (amp)
+        curves.push_back({QStringLiteral("Chosen with %1").arg(opAmpName(in)), kRealColour,
+                          plotPoints(design::response(parts, amp, from, to, kSweepPoints)),
+                          Qt::SolidLine, 1.8});
+    const std::vector<double> frequencies = logSweep(from, to, kSweepPoints);
+    const ResponseBand spread =
+        responseBand(parts, amp, frequencies, in.rTolerance, in.cTolerance, kBandSamples, 1);
+    m_plot->setBands(
+        {{QStringLiteral("Tolerance 5-95%"), kBandColour, frequencies, spread.p5, spread.p95}});
+    m_plot->setCurves(std::move(curves));
+
+    const auto real = design::realised(parts, amp);
+    std::vector<PlotMarker> markers;
+    if (real) {
+        const double halfPower = 20 * std::log10(real->gain) - 10 * std::log10(2.0);
+        markers.push_back(
+            {frequencyText(real->fLow, m_separator), real->fLow, halfPower, kMarkerColour});
+        markers.push_back(
+            {frequencyText(real->fHigh, m_separator), real->fHigh, halfPower, kMarkerColour});
+    }
+    m_plot->setMarkers(std::move(markers));
+
+    // Details: figures against the target, the op-amp's limits, the spread
+    // under tolerances and the sensitivities.
+    const auto cell = [](const QString &text) {
+        return QStringLiteral("<td align=right>%1</td>").arg(text.toHtmlEscaped());
+    };
+    QString html;
+    const auto figures = [&](const QString &title, const design::Figures &f) {
+        html += QStringLiteral("<h4>%1</h4><table cellspacing=0 cellpadding=2>"
+                               "<tr><th></th><th align=right>realised</th>"
+                               "<th align=right>error</th></tr>")
+                    .arg(title.toHtmlEscaped());
+        const auto row = [&](const QString &name, double value, double target, int digits) {
+            html += QStringLiteral("<tr><td>%1</td>").arg(name) +
+                    cell(shortNumber(value, digits, m_separator)) +
+                    cell(signedPercent(value / target - 1, m_separator)) + QStringLiteral("</tr>");
+        };
+        row(QStringLiteral("f0 (Hz)"), f.f0, in.f0, 6);
+        row(QStringLiteral("Gain"), f.gain, in.gain, 5);
+        row(QStringLiteral("Q"), f.q, in.q, 5);
+        html += QStringLiteral("</table>");
+    };
+    figures(QStringLiteral("Ideal op-amp"), candidate->ideal);
+    if (amp && candidate->withOpAmp)
+        figures(QStringLiteral("With %1").arg(opAmpName(in)), *candidate->withOpAmp);
+
+    html += QStringLiteral("<h4>Op-amp</h4><p>");
+    const double least = design::leastGbw(parts);
+    html += QStringLiteral("Least GBW for f0 and Q within 1%: %1")
+                .arg(frequencyText(least, m_separator).toHtmlEscaped());
+    if (amp)
+        html += QStringLiteral(" (%1 has %2: %3)")
+                    .arg(opAmpName(in).toHtmlEscaped(),
+                         frequencyText(amp->gbw, m_separator).toHtmlEscaped(),
+                         amp->gbw >= least ? QStringLiteral("enough")
+                                           : QStringLiteral("<b>too slow</b>"));
+    if (amp && amp->slewRate > 0 && real)
+        html += QStringLiteral("<br>Largest output at f0 the slew rate allows: %1 V peak")
+                    .arg(shortNumber(design::slewLimitedAmplitude(amp->slewRate, real->f0), 3,
+                                     m_separator));
+    html += QStringLiteral("</p>");
+
+    design::ToleranceOptions options;
+    options.rPercent = in.rTolerance;
+    options.cPercent = in.cTolerance;
+    options.samples = kToleranceSamples;
+    const design::ToleranceReport report = design::tolerance(parts, amp, in.f0, options);
+    html += QStringLiteral("<h4>Tolerances: R \u00B1%1 %, C \u00B1%2 %, %3 samples</h4>"
+                           "<table cellspacing=0 cellpadding=2><tr><th></th>")
+                .arg(shortNumber(in.rTolerance, 3, m_separator),
+                     shortNumber(in.cTolerance, 3, m_separator))
+                .arg(kToleranceSamples);
+    for (const char *head : {"min", "5%", "median", "95%", "max", "worst low", "worst high"})
+        html += QStringLiteral("<th align=right>%1</th>").arg(QLatin1String(head));
+    html += QStringLiteral("</tr>");
+    const auto spreadRow = [&](const QString &name, const design::Spread &s, int digits) {
+        html += QStringLiteral("<tr><td>%1</td>").arg(name);
+        for (const double v : {s.min, s.p5, s.median, s.p95, s.max, s.worstLow, s.worstHigh})
+            html += cell(shortNumber(v, digits, m_separator));
+        html += QStringLiteral("</tr>");
+    };
+    spreadRow(QStringLiteral("f0 (Hz)"), report.f0, 5);
+    spreadRow(QStringLiteral("Gain"), report.gain, 4);
+    spreadRow(QStringLiteral("Q"), report.q, 4);
+    spreadRow(QStringLiteral("Level at target f0 (dB)"), report.gainAtF0Db, 3);
+    html += QStringLiteral("</table>");
+
+    const design::Sensitivities s = design::sensitivities(parts, amp);
+    html += QStringLiteral("<h4>Sensitivities (d ln figure / d ln part)</h4>"
+                           "<table cellspacing=0 cellpadding=2><tr><th></th>");
+    for (const char *head : {"R1", "R2", "R3", "C1", "C2"})
+        html += QStringLiteral("<th align=right>%1</th>").arg(QLatin1String(head));
+    html += QStringLiteral("</tr>");
+    const auto sensitivityRow = [&](const QString &name, const std::array<double, 5> &values) {
+        html += QStringLiteral("<tr><td>%1</td>").arg(name);
+        for (const double v : values)
+            html += cell(shortNumber(std::abs(v) < 1e-9 ? 0 : v, 3, m_separator));
+        html += QStringLiteral("</tr>");
+    };
+    sensitivityRow(QStringLiteral("f0"), s.f0);
+    sensitivityRow(QStringLiteral("Gain"), s.gain);
+    sensitivityRow(QStringLiteral("Q"), s.q);
+    html += QStringLiteral("</table>");
+    m_details->setHtml(html);
+}
+
+QString DesignAssistant::partsText() const {
+    const auto candidate = chosen();
+    if (!candidate)
+        return {};
+    const design::Parts &p = candidate->parts;
+    return QStringLiteral("C1, C2  %1\nR1      %2\nR2      %3\nR3      %4\n")
+        .arg(fromStd(design::capacitorText(p.c1, m_separator)),
+             fromStd(design::resistorText(p.r1, m_separator)),
+             fromStd(design::resistorText(p.r2, m_separator)),
+             fromStd(design::resistorText(p.r3, m_separator)));
+}
+
+void DesignAssistant::copyParts() {
+    if (chosen())
+        QGuiApplication::clipboard()->setText(partsText());
+}
+
+void DesignAssistant::useInMainWindow() {
+    const auto candidate = chosen();
+    if (!candidate || !m_host)
+        return;
+    // In the main window's units and its own number format, which its
+    // calculator reads back; 15 digits also drop the noise of 4.7e-9 / 1e-9.
+    const auto write = [this](DesignHost::Field field, double value) {
+        m_host->setFieldText(field, fromStd(calc::numberText(value, m_separator)));
+    };
+    write(DesignHost::CapNano, candidate->parts.c1 / 1e-9);
+    write(DesignHost::R1Kilo, candidate->parts.r1 / 1000);
+    write(DesignHost::R2Kilo, candidate->parts.r2 / 1000);
+    write(DesignHost::R3Kilo, candidate->parts.r3 / 1000);
+    m_host->pressCalculateF();
+}
+
+void DesignAssistant::exportNetlist() {
+    const auto candidate = chosen();
+    if (!candidate || !m_inputs)
+        return;
+    const QByteArray text =
+        QByteArray::fromStdString(design::netlist(candidate->parts, opAmp(*m_inputs)));
+    exportFile(QStringLiteral("Export netlist"), QStringLiteral("SPICE netlist (*.cir)"),
+               QStringLiteral(".cir"),
+               [&text](const QString &path) { return designfile::writeBytes(path, text); });
+}
+
+QJsonObject DesignAssistant::documentBody() const {
+    AssistantDocument d = m_inputs.value_or(AssistantDocument{});
+    d.chosen.reset();
+    if (const auto candidate = chosen())
+        d.chosen = AssistantDocument::Parts{candidate->parts.c1, candidate->parts.r1,
+                                            candidate->parts.r2, candidate->parts.r3};
+    return assistantBody(d);
+}
+
+std::optional<QString> DesignAssistant::applyDocument(const QJsonObject &body) {
+    auto read = readAssistantBody(body);
+    if (const auto *problem = std::get_if<QString>(&read))
+        return *problem;
+    const AssistantDocument &document = std::get<AssistantDocument>(read);
+    showDocument(document);
+    m_recompute.stop();
+    // The saved parts are chosen again if the search still finds them.
+    m_pendingChoice = document.chosen;
+    recompute();
+    return std::nullopt;
+}
+
+} // namespace quillane
