@@ -229,6 +229,17 @@ void DesignAssistant::buildInputs(QWidget *panel) {
         column->addWidget(button);
     }
     column->addStretch(1);
+    // One label width for every group, so that the fields line up.
+    int labelWidth = 0;
+    const auto forms = panel->findChildren<QFormLayout *>();
+    for (QFormLayout *form : forms)
+        for (int row = 0; row < form->rowCount(); ++row)
+            if (QLayoutItem *label = form->itemAt(row, QFormLayout::LabelRole))
+                labelWidth = std::max(labelWidth, label->widget()->sizeHint().width());
+    for (QFormLayout *form : forms)
+        for (int row = 0; row < form->rowCount(); ++row)
+            if (QLayoutItem *label = form->itemAt(row, QFormLayout::LabelRole))
+                label->widget()->setMinimumWidth(labelWidth);
     connect(m_use, &QPushButton::clicked, this, &DesignAssistant::useInMainWindow);
     connect(m_copy, &QPushButton::clicked, this, &DesignAssistant::copyParts);
 
@@ -290,6 +301,7 @@ void DesignAssistant::buildResults(QWidget *panel) {
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setTabKeyNavigation(false);
     m_table->verticalHeader()->setVisible(false);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setAlternatingRowColors(true);
@@ -759,23 +771,30 @@ void DesignAssistant::showChosen() {
     options.samples = kToleranceSamples;
     const design::ToleranceReport report = design::tolerance(parts, amp, in.f0, options);
     html += QStringLiteral("<h4>Tolerances: R \u00B1%1 %, C \u00B1%2 %, %3 samples</h4>"
-                           "<table cellspacing=0 cellpadding=2><tr><th></th>")
+                           "<table cellspacing=0 cellpadding=2><tr><th></th>"
+                           "<th align=right>f0 (Hz)</th><th align=right>Gain</th>"
+                           "<th align=right>Q</th><th align=right>at f0 (dB)</th></tr>")
                 .arg(shortNumber(in.rTolerance, 3, m_separator),
                      shortNumber(in.cTolerance, 3, m_separator))
                 .arg(kToleranceSamples);
-    for (const char *head : {"min", "5%", "median", "95%", "max", "worst low", "worst high"})
-        html += QStringLiteral("<th align=right>%1</th>").arg(QLatin1String(head));
-    html += QStringLiteral("</tr>");
-    const auto spreadRow = [&](const QString &name, const design::Spread &s, int digits) {
-        html += QStringLiteral("<tr><td>%1</td>").arg(name);
-        for (const double v : {s.min, s.p5, s.median, s.p95, s.max, s.worstLow, s.worstHigh})
-            html += cell(shortNumber(v, digits, m_separator));
-        html += QStringLiteral("</tr>");
-    };
-    spreadRow(QStringLiteral("f0 (Hz)"), report.f0, 5);
-    spreadRow(QStringLiteral("Gain"), report.gain, 4);
-    spreadRow(QStringLiteral("Q"), report.q, 4);
-    spreadRow(QStringLiteral("Level at target f0 (dB)"), report.gainAtF0Db, 3);
+    // One row per statistic, one column per figure: narrow enough to sit
+    // beside the designs.
+    using Field = double design::Spread::*;
+    const std::pair<const char *, Field> statistics[] = {
+        {"min", &design::Spread::min},
+        {"5%", &design::Spread::p5},
+        {"median", &design::Spread::median},
+        {"95%", &design::Spread::p95},
+        {"max", &design::Spread::max},
+        {"worst low", &design::Spread::worstLow},
+        {"worst high", &design::Spread::worstHigh}};
+    for (const auto &[name, field] : statistics)
+        html += QStringLiteral("<tr><td>%1</td>").arg(QLatin1String(name)) +
+                cell(shortNumber(report.f0.*field, 5, m_separator)) +
+                cell(shortNumber(report.gain.*field, 4, m_separator)) +
+                cell(shortNumber(report.q.*field, 4, m_separator)) +
+                cell(shortNumber(report.gainAtF0Db.*field, 3, m_separator)) +
+                QStringLiteral("</tr>");
     html += QStringLiteral("</table>");
 
     const design::Sensitivities s = design::sensitivities(parts, amp);

@@ -212,7 +212,7 @@ PlotWidget::Frame PlotWidget::frame(const QRectF &rect) const {
     return fr;
 }
 
-void PlotWidget::render(QPainter &painter, const QRectF &rect, bool focusFrame) const {
+void PlotWidget::render(QPainter &painter, const QRectF &rect, bool onScreen) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setFont(font());
@@ -341,7 +341,7 @@ void PlotWidget::render(QPainter &painter, const QRectF &rect, bool focusFrame) 
         const bool leftSide = p.x() - w - 8 > plot.left() && p.x() < plot.center().x();
         painter.drawText(QPointF(leftSide ? p.x() - w - 7 : p.x() + 7, p.y() - 6), label);
     }
-    if (m_cursor && *m_cursor >= fr.fMin && *m_cursor <= fr.fMax) {
+    if (onScreen && m_cursor && *m_cursor >= fr.fMin && *m_cursor <= fr.fMax) {
         const double x = fr.x(*m_cursor);
         QPen pen(kCursor, 1, Qt::DotLine);
         pen.setCosmetic(true);
@@ -395,21 +395,7 @@ void PlotWidget::render(QPainter &painter, const QRectF &rect, bool focusFrame) 
             rowY += metrics.height();
         }
     }
-    const QString value = readout();
-    if (!value.isEmpty()) {
-        const QString shown =
-            metrics.elidedText(value, Qt::ElideRight, plot.width() - legendWidth - lineLength - 40);
-        const QRectF box(plot.left() + 6, y, metrics.horizontalAdvance(shown) + 10,
-                         metrics.height() + 6);
-        painter.setPen(QPen(kMajorGrid, 1));
-        QColor boxFill = kBackground;
-        boxFill.setAlphaF(0.9);
-        painter.setBrush(boxFill);
-        painter.drawRect(box);
-        painter.setPen(kAxisText);
-        painter.drawText(QPointF(box.left() + 5, box.top() + 3 + metrics.ascent()), shown);
-    }
-    if (focusFrame) {
+    if (onScreen && hasFocus()) {
         QPen pen(palette().color(QPalette::Highlight), 2);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
@@ -420,7 +406,7 @@ void PlotWidget::render(QPainter &painter, const QRectF &rect, bool focusFrame) 
 
 void PlotWidget::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    render(painter, QRectF(rect()), hasFocus());
+    render(painter, QRectF(rect()), true);
 }
 
 void PlotWidget::mouseMoveEvent(QMouseEvent *event) {

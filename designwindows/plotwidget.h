@@ -67,10 +67,12 @@ class PlotWidget : public QWidget {
     void setCursorFrequency(std::optional<double> frequency);
     std::optional<double> cursorFrequency() const { return m_cursor; }
     // "1.23 kHz: Target -0.5 dB, Chosen -0.61 dB"; empty without a cursor.
+    // The plot draws the cursor line; the owner shows this text beside it.
     QString readout() const;
 
-    // The whole plot into `rect` of any painter (widget, image, SVG).
-    void render(QPainter &painter, const QRectF &rect, bool focusFrame = false) const;
+    // The whole plot into `rect` of any painter (widget, image, SVG); the
+    // cursor and the focus frame only on the screen.
+    void render(QPainter &painter, const QRectF &rect, bool onScreen = false) const;
     // Files: each returns why it failed, or nothing.
     std::optional<QString> exportPng(const QString &path, QSize size, qreal pixelRatio = 2) const;
     std::optional<QString> exportSvg(const QString &path, QSize size, const QString &title) const;
