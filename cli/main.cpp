@@ -2,14 +2,35 @@
 // quillane-calc f CAP R1 R2 R3      prints the texts for Freq, Gain and Q
 // Each argument is a field's text exactly as given, read with the decimal
 // separator of the user's regional settings, as the window reads its fields.
+// The design subcommands (design, response, netlist, opamps, ...) each live in
+// a file of their own and are listed in kCommands.
 
 #include "calc/filter.h"
+#include "cli/command.h"
 
 #include <QLocale>
 #include <cstdio>
 #include <string_view>
 
+namespace cli {
+int designCommand(const Invocation &call);
+int responseCommand(const Invocation &call);
+int netlistCommand(const Invocation &call);
+int opampsCommand(const Invocation &call);
+} // namespace cli
+
 namespace {
+
+constexpr cli::Command kCommands[] = {
+    {"design", cli::designCommand,
+     "       quillane-calc design FREQ GAIN Q [options]   best designs from preferred values\n"},
+    {"response", cli::responseCommand,
+     "       quillane-calc response C R1 R2 R3 [options]  the response as CSV\n"},
+    {"netlist", cli::netlistCommand,
+     "       quillane-calc netlist C R1 R2 R3 [options]   a SPICE netlist\n"},
+    {"opamps", cli::opampsCommand,
+     "       quillane-calc opamps                         the built-in op-amps\n"},
+};
 
 constexpr std::string_view kUsage =
     "Usage: quillane-calc r FREQ GAIN Q CAP\n"
@@ -26,6 +47,19 @@ constexpr std::string_view kUsage =
     "\n"
     "  -h, --help     show this help\n"
     "  -V, --version  show the version\n";
+
+constexpr std::string_view kDesignUsage =
+    "\n"
+    "Designing with parts you can buy (values in ohms, farads and hertz, with SI\n"
+    "prefixes or the RKM code: 4k7, 2n2, 100n, 1M; COMMAND --help for more):\n";
+
+std::string usage() {
+    std::string text(kUsage);
+    text += kDesignUsage;
+    for (const auto &command : kCommands)
+        text += command.usage;
+    return text;
+}
 
 void put(std::FILE *to, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), to);
@@ -44,7 +78,7 @@ int main(int argc, char **argv) {
     if (argc == 2) {
         const std::string_view arg = argv[1];
         if (arg == "-h" || arg == "--help") {
-            put(stdout, kUsage);
+            put(stdout, usage());
             return 0;
         }
         if (arg == "-V" || arg == "--version") {
@@ -53,8 +87,11 @@ int main(int argc, char **argv) {
         }
     }
     const std::string_view mode = argc > 1 ? argv[1] : "";
+    for (const auto &command : kCommands)
+        if (mode == command.name)
+            return command.run({command.name, {argv + 2, argv + argc}, decimalSeparator()});
     if (argc != 6 || (mode != "r" && mode != "f")) {
-        put(stderr, kUsage);
+        put(stderr, usage());
         return 2;
     }
 

@@ -68,17 +68,20 @@ struct Normalised {
     double dSlope(double x) const { return -2 * x + 4 * a3 * a1 * x - 6 * a3 * a3 * x * x; }
 };
 
-// A root of f in [lo, hi], where f changes sign: Newton's steps while they
-// stay in the bracket and shrink, bisection otherwise. Full double precision.
-template <class F, class DF> double bracketedRoot(F f, DF df, double lo, double hi) {
-    double flo = f(lo);
+// A root of f in [lo, hi], where f changes sign, from a first guess x:
+// Newton's steps while they stay in the bracket and shrink it fast enough,
+// bisection otherwise. A Newton step below 1e-12 leaves an error near its
+// square, at the level of f's rounding: there is nothing left to gain.
+template <class F, class DF> double bracketedRoot(F f, DF df, double lo, double hi, double x) {
+    const double flo = f(lo);
     if (flo == 0)
         return lo;
     if (f(hi) == 0)
         return hi;
     const bool rising = flo < 0;
-    double x = 0.5 * (lo + hi);
-    double step = hi - lo, lastStep = step;
+    // Newton's step must stay in the bracket and be less than half the step
+    // before last, or bisection takes over.
+    double lastStep = 2 * (hi - lo), stepBefore = lastStep;
     for (int i = 0; i < 200; ++i) {
         const double fx = f(x);
         if (fx == 0)
@@ -87,34 +90,37 @@ template <class F, class DF> double bracketedRoot(F f, DF df, double lo, double 
             lo = x;
         else
             hi = x;
-        const double slope = df(x);
-        double next = x - fx / slope;
-        if (!(next > lo && next < hi) || std::fabs(2 * (x - next)) > std::fabs(lastStep)) {
-            next = 0.5 * (lo + hi);
-            lastStep = step;
-            step = hi - lo;
-        } else {
-            lastStep = step;
-            step = x - next;
-        }
-        if (next == x || std::fabs(next - x) <= 2e-16 * std::fabs(x) || hi - lo <= 4e-16 * hi)
+        const double newton = x - fx / df(x);
+        if (std::fabs(newton - x) <= 1e-12 * std::fabs(x))
+            return newton;
+        const bool useNewton =
+            newton > lo && newton < hi && std::fabs(newton - x) < 0.5 * stepBefore;
+        const double next = useNewton ? newton : 0.5 * (lo + hi);
+        const double step = std::fabs(next - x);
+        if (hi - lo <= 4e-16 * std::fabs(hi))
             return next;
+        stepBefore = lastStep;
+        lastStep = step;
         x = next;
     }
     return x;
 }
 
-// Doubles or halves `from` until f has the wanted sign; nothing when it never
-// does within a sane range.
-template <class F> std::optional<double> walk(F f, double from, double factor, bool positive) {
-    double x = from;
+// The bracket around the root of f beyond `from` (where f has the sign of
+// -positive) in the direction of `factor`: the guess and `from` when f
+// already has the sign of positive at the guess, else steps on from it.
+template <class F>
+std::optional<std::pair<double, double>> bracketFrom(F f, double from, double guess, double factor,
+                                                     bool positive) {
+    double inner = from, outer = guess;
     for (int i = 0; i < 2200; ++i) {
-        x *= factor;
-        const double fx = f(x);
-        if (!std::isfinite(fx) || x == 0 || !std::isfinite(x))
+        const double fx = f(outer);
+        if (!std::isfinite(fx) || outer == 0 || !std::isfinite(outer))
             return std::nullopt;
         if ((fx > 0) == positive)
-            return x;
+            return factor > 1 ? std::pair(inner, outer) : std::pair(outer, inner);
+        inner = outer;
+        outer *= factor;
     }
     return std::nullopt;
 }
@@ -142,16 +148,24 @@ const OpAmpModel *findOpAmp(std::string_view name) {
 std::complex<double> transfer(const Parts &parts, double f, const std::optional<OpAmp> &opamp) {
     // Node A (R1, R2, C1, C2 meet) and node B (the inverting input); the
     // op-amp holds v(B) = -v(out) / A, so v(B) = -k v(out) with k = 1 / A.
-    const std::complex<double> s(0, kTwoPi * f);
+    // Written out in real and imaginary parts: the library's complex division
+    // guards against infinities we never meet and costs ten times as much.
+    const double w = kTwoPi * f;
     const double g1 = 1 / parts.r1, g2 = 1 / parts.r2, g3 = 1 / parts.r3;
-    const std::complex<double> k =
-        opamp ? 1 / opamp->a0 + s / (kTwoPi * opamp->gbw) : std::complex<double>(0);
-    const std::complex<double> sc1 = s * parts.c1, sc2 = s * parts.c2;
-    // From node B: v(A) sC2 = v(B) (sC2 + G3) - v(out) G3. Into node A:
-    // G1 v(in) = v(A) (G1 + G2 + sC1 + sC2) - v(out) sC1 - v(B) sC2.
-    const std::complex<double> vA = (-k * (sc2 + g3) - g3) / sc2;
-    const std::complex<double> perIn = vA * (g1 + g2 + sc1 + sc2) - sc1 + k * sc2;
-    return g1 / perIn;
+    const double kRe = opamp ? 1 / opamp->a0 : 0;
+    const double kIm = opamp ? w / (kTwoPi * opamp->gbw) : 0;
+    const double wc1 = w * parts.c1, wc2 = w * parts.c2;
+    // From node B: v(A) sC2 = v(B) (sC2 + G3) - v(out) G3, per unit v(out):
+    // v(A) = (-k (G3 + j wC2) - G3) / (j wC2).
+    const double nRe = -(kRe * g3 - kIm * wc2) - g3;
+    const double nIm = -(kRe * wc2 + kIm * g3);
+    const double aRe = nIm / wc2, aIm = -nRe / wc2;
+    // Into node A: G1 v(in) = v(A) (G1 + G2 + jw(C1 + C2)) - v(out) jwC1 - v(B) jwC2.
+    const double yRe = g1 + g2, yIm = wc1 + wc2;
+    const double pRe = aRe * yRe - aIm * yIm + (-kIm * wc2);
+    const double pIm = aRe * yIm + aIm * yRe - wc1 + kRe * wc2;
+    const double norm = pRe * pRe + pIm * pIm;
+    return {g1 * pRe / norm, -g1 * pIm / norm};
 }
 
 std::optional<Figures> realised(const Parts &parts, const std::optional<OpAmp> &opamp) {
@@ -164,34 +178,32 @@ std::optional<Figures> realised(const Parts &parts, const std::optional<OpAmp> &
         return std::nullopt;
 
     // x / P(x) has one maximum: P - x P' is positive at 0, negative far up and
-    // its cubic has a single positive root.
+    // its cubic has a single positive root. x = 1 is the peak without the
+    // op-amp's third-order term, a close first guess for a sound op-amp.
     auto slope = [&](double x) { return n.slope(x); };
     auto dSlope = [&](double x) { return n.dSlope(x); };
-    double lo = 1, hi = 1;
-    if (n.slope(1) > 0) {
-        const auto up = walk(slope, 1, 2, false);
-        if (!up)
-            return std::nullopt;
-        hi = *up, lo = *up / 2;
-    } else {
-        const auto down = walk(slope, 1, 0.5, true);
-        if (!down)
-            return std::nullopt;
-        lo = *down, hi = *down * 2;
-    }
-    const double xPeak = bracketedRoot(slope, dSlope, lo, hi);
+    const bool peakAbove = n.slope(1) > 0;
+    const auto peakBracket = peakAbove ? bracketFrom(slope, 1, 1.25, 1.25, false)
+                                       : bracketFrom(slope, 1, 0.8, 0.8, true);
+    if (!peakBracket)
+        return std::nullopt;
+    const double xPeak = bracketedRoot(slope, dSlope, peakBracket->first, peakBracket->second, 1.0);
     const double pPeak = n.P(xPeak);
 
     // Half power: P(x) = 2 x P(xPeak) / xPeak, once on each side of the peak.
+    // Without the third-order term the roots are sqrt(x) = (sqrt(a1^2 + 4) -+ a1) / 2.
     const double ratio = 2 * pPeak / xPeak;
     auto half = [&](double x) { return n.P(x) - ratio * x; };
     auto dHalf = [&](double x) { return n.dP(x) - ratio; };
-    const auto below = walk(half, xPeak, 0.5, true);
-    const auto above = walk(half, xPeak, 2, true);
+    const double root = std::sqrt(n.a1 * n.a1 + 4);
+    const double guessLow = std::min(0.25 * (root - n.a1) * (root - n.a1) * xPeak, xPeak * 0.999);
+    const double guessHigh = std::max(0.25 * (root + n.a1) * (root + n.a1) * xPeak, xPeak * 1.001);
+    const auto below = bracketFrom(half, xPeak, guessLow, 0.8, true);
+    const auto above = bracketFrom(half, xPeak, guessHigh, 1.25, true);
     if (!below || !above)
         return std::nullopt;
-    const double xLow = bracketedRoot(half, dHalf, *below, std::min(*below * 2, xPeak));
-    const double xHigh = bracketedRoot(half, dHalf, std::max(*above / 2, xPeak), *above);
+    const double xLow = bracketedRoot(half, dHalf, below->first, below->second, below->first);
+    const double xHigh = bracketedRoot(half, dHalf, above->first, above->second, above->second);
 
     Figures fig;
     const double omegaPeak = omegaRef * std::sqrt(xPeak);

@@ -22,9 +22,9 @@ struct Parts {
 
 // A(s) = a0 / (1 + s a0 / (2 pi gbw)).
 struct OpAmp {
-    double gbw = 0;       // hertz
-    double a0 = 1e5;      // open-loop DC gain
-    double slewRate = 0;  // volts per second; 0 when unknown
+    double gbw = 0;      // hertz
+    double a0 = 1e5;     // open-loop DC gain
+    double slewRate = 0; // volts per second; 0 when unknown
 };
 
 struct OpAmpModel {

@@ -151,8 +151,10 @@ struct Searcher {
     const std::optional<OpAmp> &opamp;
     const std::vector<double> &caps;
     const std::vector<double> &res;
+    mutable long long examined = 0;
 
     std::optional<Candidate> evaluate(double c, double r1, double r2, double r3) const {
+        ++examined;
         Candidate cand;
         cand.parts = Parts::equal(c, r1, r2, r3);
         cand.ideal = closedForm(cand.parts);
@@ -292,8 +294,8 @@ std::optional<Parts> exactParts(const Target &t, double c) {
     return Parts::equal(c, t.q / (w * t.gain), t.q / (w * margin), 2 * t.q / w);
 }
 
-std::variant<std::vector<Candidate>, Failure> search(const Target &target,
-                                                     const SearchOptions &options) {
+std::variant<std::vector<Candidate>, Failure>
+search(const Target &target, const SearchOptions &options, SearchStats *stats) {
     const bool finite =
         std::isfinite(target.f0) && std::isfinite(target.gain) && std::isfinite(target.q);
     if (!finite || !(target.f0 > 0) || !(target.gain > 0) || !(target.q > 0))
@@ -340,6 +342,10 @@ std::variant<std::vector<Candidate>, Failure> search(const Target &target,
     }
     Best best(count, pruned ? bound : kInf);
     searcher.run(best, shift, pruned);
+    if (stats) {
+        const auto n = static_cast<long long>(res.size());
+        *stats = {searcher.examined, static_cast<long long>(caps.size()) * n * n * n};
+    }
     auto found = best.take();
     if (found.empty())
         return Failure{"No design within the ranges works with this op-amp: choose a faster one."};

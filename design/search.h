@@ -23,7 +23,7 @@ struct Target {
 };
 
 struct SearchOptions {
-    const Series *resistorSeries = nullptr; // null: E24
+    const Series *resistorSeries = nullptr;  // null: E24
     const Series *capacitorSeries = nullptr; // null: E6
     std::optional<double> fixedCap;          // farads; both capacitors
     double capMin = 100e-12, capMax = 1e-6;  // farads
@@ -39,9 +39,17 @@ struct Candidate {
     double error;                     // the ranking error, a ratio (0.01 is 1%)
 };
 
-// Best first; ties broken by the smaller R1 + R2 + R3.
-std::variant<std::vector<Candidate>, Failure> search(const Target &target,
-                                                     const SearchOptions &options);
+// What a search cost: the combinations whose figures it worked out, of all
+// the ranges hold.
+struct SearchStats {
+    long long examined = 0;
+    long long combinations = 0;
+};
+
+// Best first; ties broken by the smaller R1 + R2 + R3. A design that misses
+// the target by more than 10% is reported as a Failure saying what to change.
+std::variant<std::vector<Candidate>, Failure>
+search(const Target &target, const SearchOptions &options, SearchStats *stats = nullptr);
 
 // The exact (unbuyable) parts for the target at capacitance c, for plots of
 // what the target would be.

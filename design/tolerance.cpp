@@ -27,23 +27,13 @@ std::optional<Sample> measure(const Parts &p, const std::optional<OpAmp> &opamp,
     const auto fig = opamp ? realised(p, opamp) : std::optional<Figures>(closedForm(p));
     if (!fig)
         return std::nullopt;
-    const double level = 20 * std::log10(std::abs(transfer(p, targetF0, opamp)));
+    const double level = 10 * std::log10(std::norm(transfer(p, targetF0, opamp)));
     return Sample{fig->f0, fig->gain, fig->q, level};
 }
 
-// Linear between the order statistics, as most tools compute percentiles;
-// nth_element keeps it linear in the sample count.
-double percentile(std::vector<double> &v, double p) {
-    const double pos = p * static_cast<double>(v.size() - 1);
-    const auto lo = static_cast<std::size_t>(std::floor(pos));
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(lo), v.end());
-    const double a = v[lo];
-    if (lo + 1 >= v.size())
-        return a;
-    const double b = *std::min_element(v.begin() + static_cast<long>(lo) + 1, v.end());
-    return a + (b - a) * (pos - static_cast<double>(lo));
-}
-
+// The percentiles at 5, 50 and 95%, linear between the order statistics as
+// most tools compute them. Each nth_element works on what lies above the
+// last, so the three cost about two passes over the samples.
 Spread spreadOf(std::vector<double> &v, double worstLow, double worstHigh) {
     Spread s;
     s.worstLow = worstLow;
@@ -55,9 +45,24 @@ Spread spreadOf(std::vector<double> &v, double worstLow, double worstHigh) {
     const auto [mn, mx] = std::minmax_element(v.begin(), v.end());
     s.min = *mn;
     s.max = *mx;
-    s.p5 = percentile(v, 0.05);
-    s.median = percentile(v, 0.5);
-    s.p95 = percentile(v, 0.95);
+    double *out[] = {&s.p5, &s.median, &s.p95};
+    const double at[] = {0.05, 0.5, 0.95};
+    auto from = v.begin();
+    for (int i = 0; i < 3; ++i) {
+        const double pos = at[i] * static_cast<double>(v.size() - 1);
+        const auto k = static_cast<long>(std::floor(pos));
+        const auto kth = v.begin() + k;
+        if (kth >= from)
+            std::nth_element(from, kth, v.end());
+        double value = *kth;
+        if (kth + 1 < v.end()) {
+            // The next order statistic is the least of what lies above.
+            std::iter_swap(kth + 1, std::min_element(kth + 1, v.end()));
+            value += (kth[1] - value) * (pos - static_cast<double>(k));
+        }
+        *out[i] = value;
+        from = kth + 1;
+    }
     return s;
 }
 

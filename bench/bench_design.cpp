@@ -1,0 +1,151 @@
+// The design engine against its floors: a search against one analysis per
+// combination it examines, Monte Carlo against the bare analyses of its
+// samples, a response against its bare transfer evaluations. A whole design
+// with tolerances, as the windows recompute it on a keystroke, against the
+// 16 ms of one frame.
+
+#include "design/search.h"
+#include "design/tolerance.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+using design::OpAmp;
+
+const design::Target kTarget{1000, 1, 4};
+const OpAmp kTl072{3e6, 1e5, 13e6};
+
+struct Config {
+    const char *series;
+    bool opamp;
+};
+
+const Config kConfigs[] = {{"E24", false}, {"E96", false}, {"E192", false},
+                           {"E24", true},  {"E96", true},  {"E192", true}};
+
+design::SearchOptions optionsOf(const Config &c) {
+    design::SearchOptions o;
+    o.resistorSeries = design::findSeries(c.series);
+    if (c.opamp)
+        o.opamp = kTl072;
+    return o;
+}
+
+void label(benchmark::State &state, const Config &c) {
+    state.SetLabel(std::string(c.series) + (c.opamp ? " with TL072" : " ideal"));
+}
+
+void BM_Search(benchmark::State &state) {
+    const auto &c = kConfigs[state.range(0)];
+    const auto o = optionsOf(c);
+    design::SearchStats stats;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(design::search(kTarget, o, &stats));
+    state.counters["examined"] = static_cast<double>(stats.examined);
+    state.counters["combinations"] = static_cast<double>(stats.combinations);
+    label(state, c);
+}
+BENCHMARK(BM_Search)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+// The floor: one analysis (closed form, or the realised figures with the
+// op-amp) for each combination the search examined, nothing else.
+void BM_SearchFloor(benchmark::State &state) {
+    const auto &c = kConfigs[state.range(0)];
+    const auto o = optionsOf(c);
+    design::SearchStats stats;
+    design::search(kTarget, o, &stats);
+    const auto res = design::seriesValues(*o.resistorSeries, o.rMin, o.rMax);
+    std::vector<design::Parts> parts;
+    for (long long i = 0; i < stats.examined; ++i)
+        parts.push_back(
+            design::Parts::equal(10e-9, res[static_cast<std::size_t>(i) % res.size()], 2e3, 130e3));
+    for (auto _ : state)
+        for (const auto &p : parts) {
+            if (c.opamp)
+                benchmark::DoNotOptimize(design::realised(p, o.opamp));
+            else
+                benchmark::DoNotOptimize(design::closedForm(p));
+        }
+    state.counters["examined"] = static_cast<double>(stats.examined);
+    label(state, c);
+}
+BENCHMARK(BM_SearchFloor)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+const design::Parts kDesign = design::Parts::equal(6.8e-9, 91e3, 3e3, 180e3);
+
+void BM_MonteCarlo10k(benchmark::State &state) {
+    const std::optional<OpAmp> opamp = state.range(0) ? std::optional(kTl072) : std::nullopt;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(design::tolerance(kDesign, opamp, 1000, {1, 5, 10000, 1}));
+    state.SetLabel(opamp ? "with TL072" : "ideal");
+}
+BENCHMARK(BM_MonteCarlo10k)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The floor: the figures and the level at f0 of 10,000 drawn part sets, with
+// no drawing, no corners and no percentiles.
+void BM_MonteCarloFloor(benchmark::State &state) {
+    const std::optional<OpAmp> opamp = state.range(0) ? std::optional(kTl072) : std::nullopt;
+    std::mt19937_64 gen(1);
+    auto jitter = [&](double v, double t) {
+        return v * (1 + t * (2 * (static_cast<double>(gen() >> 11) * 0x1p-53) - 1));
+    };
+    std::vector<design::Parts> samples;
+    for (int i = 0; i < 10000; ++i)
+        samples.push_back({jitter(kDesign.c1, 0.05), jitter(kDesign.c2, 0.05),
+                           jitter(kDesign.r1, 0.01), jitter(kDesign.r2, 0.01),
+                           jitter(kDesign.r3, 0.01)});
+    for (auto _ : state)
+        for (const auto &p : samples) {
+            if (opamp)
+                benchmark::DoNotOptimize(design::realised(p, opamp));
+            else
+                benchmark::DoNotOptimize(design::closedForm(p));
+            benchmark::DoNotOptimize(design::transfer(p, 1000, opamp));
+        }
+    state.SetLabel(opamp ? "with TL072" : "ideal");
+}
+BENCHMARK(BM_MonteCarloFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_Response500(benchmark::State &state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(design::response(kDesign, kTl072, 100, 10e3, 500));
+}
+BENCHMARK(BM_Response500)->Unit(benchmark::kMicrosecond);
+
+// The floor: the 500 transfer-function values alone, at frequencies laid out
+// beforehand.
+void BM_ResponseFloor(benchmark::State &state) {
+    std::vector<double> f;
+    for (int i = 0; i < 500; ++i)
+        f.push_back(100 * std::pow(100.0, i / 499.0));
+    for (auto _ : state)
+        for (double x : f)
+            benchmark::DoNotOptimize(design::transfer(kDesign, x, kTl072));
+}
+BENCHMARK(BM_ResponseFloor)->Unit(benchmark::kMicrosecond);
+
+// What a design window recomputes on a keystroke: the default search with an
+// op-amp, the best design's tolerances (10,000 samples), sensitivities and
+// op-amp limits. Its budget is one frame, 16 ms.
+void BM_WholeDesign(benchmark::State &state) {
+    design::SearchOptions o;
+    o.opamp = kTl072;
+    for (auto _ : state) {
+        const auto found = std::get<std::vector<design::Candidate>>(design::search(kTarget, o));
+        const auto &best = found.front().parts;
+        benchmark::DoNotOptimize(design::tolerance(best, o.opamp, kTarget.f0, {}));
+        benchmark::DoNotOptimize(design::sensitivities(best, o.opamp));
+        benchmark::DoNotOptimize(design::leastGbw(best));
+        benchmark::DoNotOptimize(
+            design::slewLimitedAmplitude(kTl072.slewRate, found.front().withOpAmp->f0));
+    }
+}
+BENCHMARK(BM_WholeDesign)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

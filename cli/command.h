@@ -1,0 +1,55 @@
+#pragma once
+// What every subcommand of quillane-calc shares: how it is called, how its
+// arguments are parsed (CLI11) and reported, and how its numbers are read.
+// Each subcommand lives in a file of its own and is listed in main.cpp.
+
+#include <CLI/CLI.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace cli {
+
+struct Invocation {
+    std::string_view name;         // "design"
+    std::vector<std::string> args; // after the subcommand's name
+    char separator;                // of the user's regional settings
+};
+
+using Run = int (*)(const Invocation &);
+
+struct Command {
+    std::string_view name;
+    Run run;
+    std::string_view usage; // one or more "quillane-calc NAME ..." lines
+};
+
+// A problem with the input: one line on stderr, exit status 1.
+struct Problem {
+    std::string text;
+};
+
+// Exit statuses: 0 done, 1 bad input, 2 wrong usage.
+constexpr int kDone = 0, kBadInput = 1, kWrongUsage = 2;
+
+int report(const Problem &problem);
+int wrongUsage(std::string_view usage);
+void put(std::FILE *to, std::string_view text);
+
+// Parses the arguments into `app`, whose positionals land in `positionals`.
+// Unknown options and missing values are Problems; help is printed. Returns
+// the exit status to end with, or nothing to go on.
+std::optional<int> parse(CLI::App &app, const Invocation &call, std::string_view help);
+
+std::string integerText(long long value);
+
+// Readers for option and argument texts; `what` names the option ("--gbw")
+// or the argument ("FREQ") in the message.
+std::variant<double, Problem> positiveValue(std::string_view what, const std::string &text,
+                                            char separator);
+std::variant<long long, Problem> wholeNumber(std::string_view what, const std::string &text,
+                                             char separator, long long lo, long long hi);
+
+} // namespace cli

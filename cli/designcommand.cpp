@@ -1,0 +1,220 @@
+// quillane-calc design FREQ GAIN Q [options]: the best designs from preferred
+// values, as a table or as JSON.
+
+#include "cli/designoptions.h"
+#include "design/values.h"
+
+#include <nlohmann/json.hpp>
+
+namespace cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: quillane-calc design FREQ GAIN Q [options]   (quillane-calc design --help)\n";
+
+std::string help() {
+    return std::string("Usage: quillane-calc design FREQ GAIN Q [options]\n"
+                       "\n"
+                       "The best designs from preferred values for a centre frequency (Hz),\n"
+                       "gain and Q, ranked by the largest relative error of the three, then by\n"
+                       "the smaller R1 + R2 + R3. Values take SI prefixes and the RKM code\n"
+                       "(1k, 4k7, 2n2, 100n) with the decimal separator of your regional\n"
+                       "settings. With an op-amp the ranking uses the circuit with it.\n"
+                       "\n") +
+           std::string(DesignOptions::help()) +
+           "  --count N           how many designs (default 5)\n"
+           "  --json              JSON (\".\" and SI base units) instead of a table\n";
+}
+
+struct Column {
+    std::string heading;
+    bool left;
+};
+
+// Columns as wide as their widest cell, two spaces apart.
+std::string table(const std::vector<Column> &columns,
+                  const std::vector<std::vector<std::string>> &rows) {
+    std::vector<std::size_t> width(columns.size());
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        width[c] = columns[c].heading.size();
+        for (const auto &row : rows)
+            width[c] = std::max(width[c], row[c].size());
+    }
+    auto line = [&](auto cell) {
+        std::string out;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const std::string text = cell(c);
+            const std::string pad(width[c] - text.size(), ' ');
+            out += c == 0 ? "" : "  ";
+            out += columns[c].left ? text + (c + 1 < columns.size() ? pad : "") : pad + text;
+        }
+        return out + "\n";
+    };
+    std::string out = line([&](std::size_t c) { return columns[c].heading; });
+    for (const auto &row : rows)
+        out += line([&](std::size_t c) { return row[c]; });
+    return out;
+}
+
+std::string percentText(double ratio, char separator) {
+    return design::figureText(ratio * 100, separator, 3) + "%";
+}
+
+nlohmann::ordered_json figuresJson(const design::Figures &f) {
+    return {{"f0_hz", f.f0}, {"gain", f.gain}, {"q", f.q}};
+}
+
+nlohmann::ordered_json spreadJson(const design::Spread &s) {
+    return {{"min", s.min},
+            {"p5", s.p5},
+            {"median", s.median},
+            {"p95", s.p95},
+            {"max", s.max},
+            {"worst_low", s.worstLow},
+            {"worst_high", s.worstHigh}};
+}
+
+std::string toleranceTable(const design::ToleranceReport &r, const design::ToleranceOptions &t,
+                           char separator) {
+    auto fig = [&](double v) { return design::figureText(v, separator, 5); };
+    std::vector<std::vector<std::string>> rows;
+    auto add = [&](const char *name, const design::Spread &s) {
+        rows.push_back({name, fig(s.min), fig(s.p5), fig(s.median), fig(s.p95), fig(s.max),
+                        fig(s.worstLow), fig(s.worstHigh)});
+    };
+    add("f0 (Hz)", r.f0);
+    add("gain", r.gain);
+    add("Q", r.q);
+    add("dB at target f0", r.gainAtF0Db);
+    return "\nTolerances of design 1: R " + design::figureText(t.rPercent, separator, 6) + "%, C " +
+           design::figureText(t.cPercent, separator, 6) + "%, " + integerText(t.samples) +
+           " samples, seed " + integerText(static_cast<long long>(t.seed)) + "\n" +
+           table({{"", true},
+                  {"min", false},
+                  {"5%", false},
+                  {"median", false},
+                  {"95%", false},
+                  {"max", false},
+                  {"worst low", false},
+                  {"worst high", false}},
+                 rows);
+}
+
+} // namespace
+
+int designCommand(const Invocation &call) {
+    CLI::App app;
+    app.set_help_flag();
+    std::vector<std::string> positionals;
+    app.add_option("values", positionals);
+    DesignOptions designOptions;
+    designOptions.add(app);
+    std::string countText;
+    auto *countOption = app.add_option("--count", countText);
+    bool json = false;
+    app.add_flag("--json", json);
+    if (const auto status = parse(app, call, help()))
+        return *status;
+    if (positionals.size() != 3)
+        return wrongUsage(kUsage);
+
+    const char sep = call.separator;
+    design::Target target{};
+    const char *names[] = {"FREQ", "GAIN", "Q"};
+    double *fields[] = {&target.f0, &target.gain, &target.q};
+    for (int i = 0; i < 3; ++i) {
+        const auto value = positiveValue(names[i], positionals[static_cast<std::size_t>(i)], sep);
+        if (const auto *problem = std::get_if<Problem>(&value))
+            return report(*problem);
+        *fields[i] = std::get<double>(value);
+    }
+    const auto read = designOptions.read(sep);
+    if (const auto *problem = std::get_if<Problem>(&read))
+        return report(*problem);
+    auto settings = std::get<DesignSettings>(read);
+    if (countOption->count() > 0) {
+        const auto count = wholeNumber("--count", countText, sep, 1, 1000);
+        if (const auto *problem = std::get_if<Problem>(&count))
+            return report(*problem);
+        settings.search.count = static_cast<int>(std::get<long long>(count));
+    }
+
+    const auto result = design::search(target, settings.search);
+    if (const auto *failure = std::get_if<design::Failure>(&result))
+        return report({failure->message});
+    const auto &found = std::get<std::vector<design::Candidate>>(result);
+    const auto &opamp = settings.search.opamp;
+    std::optional<design::ToleranceReport> spread;
+    if (settings.tolerance)
+        spread = design::tolerance(found.front().parts, opamp, target.f0, *settings.tolerance);
+
+    std::string out;
+    if (json) {
+        nlohmann::ordered_json doc;
+        doc["target"] = {{"f0_hz", target.f0}, {"gain", target.gain}, {"q", target.q}};
+        doc["series"] = settings.search.resistorSeries->name;
+        doc["cap_series"] = settings.search.capacitorSeries->name;
+        if (opamp) {
+            doc["opamp"] = {{"gbw_hz", opamp->gbw}, {"a0", opamp->a0}};
+            if (!settings.opAmpName.empty())
+                doc["opamp"]["name"] = settings.opAmpName;
+            if (opamp->slewRate > 0)
+                doc["opamp"]["slew_rate_v_per_s"] = opamp->slewRate;
+        }
+        doc["candidates"] = nlohmann::ordered_json::array();
+        for (const auto &c : found) {
+            nlohmann::ordered_json item = {{"c_farad", c.parts.c1}, {"r1_ohm", c.parts.r1},
+                                           {"r2_ohm", c.parts.r2},  {"r3_ohm", c.parts.r3},
+                                           {"f0_hz", c.ideal.f0},   {"gain", c.ideal.gain},
+                                           {"q", c.ideal.q},        {"error", c.error}};
+            if (c.withOpAmp)
+                item["with_opamp"] = figuresJson(*c.withOpAmp);
+            doc["candidates"].push_back(item);
+        }
+        if (spread) {
+            const auto &t = *settings.tolerance;
+            doc["tolerance"] = {{"samples", t.samples},
+                                {"seed", t.seed},
+                                {"r_percent", t.rPercent},
+                                {"c_percent", t.cPercent},
+                                {"f0_hz", spreadJson(spread->f0)},
+                                {"gain", spreadJson(spread->gain)},
+                                {"q", spreadJson(spread->q)},
+                                {"gain_at_f0_db", spreadJson(spread->gainAtF0Db)}};
+        }
+        out = doc.dump(2) + "\n";
+    } else {
+        std::vector<Column> columns = {{"#", false},    {"C", true},  {"R1", true},
+                                       {"R2", true},    {"R3", true}, {"f0 (Hz)", false},
+                                       {"gain", false}, {"Q", false}, {"error", false}};
+        if (opamp) {
+            const std::string with = settings.opAmpName.empty() ? "op-amp" : settings.opAmpName;
+            columns.insert(columns.end() - 1,
+                           {{"f0 " + with, false}, {"gain " + with, false}, {"Q " + with, false}});
+        }
+        std::vector<std::vector<std::string>> rows;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const auto &c = found[i];
+            std::vector<std::string> row = {
+                integerText(static_cast<long long>(i + 1)), design::capacitorText(c.parts.c1, sep),
+                design::resistorText(c.parts.r1, sep),      design::resistorText(c.parts.r2, sep),
+                design::resistorText(c.parts.r3, sep),      design::figureText(c.ideal.f0, sep, 6),
+                design::figureText(c.ideal.gain, sep, 4),   design::figureText(c.ideal.q, sep, 4)};
+            if (c.withOpAmp) {
+                row.push_back(design::figureText(c.withOpAmp->f0, sep, 6));
+                row.push_back(design::figureText(c.withOpAmp->gain, sep, 4));
+                row.push_back(design::figureText(c.withOpAmp->q, sep, 4));
+            }
+            row.push_back(percentText(c.error, sep));
+            rows.push_back(std::move(row));
+        }
+        out = table(columns, rows);
+        if (spread)
+            out += toleranceTable(*spread, *settings.tolerance, sep);
+    }
+    put(stdout, out);
+    return kDone;
+}
+
+} // namespace cli

@@ -1,0 +1,192 @@
+#include "cli/designoptions.h"
+
+#include "design/values.h"
+
+namespace cli {
+
+namespace {
+
+// Take a value or hand the problem on.
+#define QUILLANE_TAKE(target, expression)                                                          \
+    do {                                                                                           \
+        auto taken_ = (expression);                                                                \
+        if (auto *problem_ = std::get_if<Problem>(&taken_))                                        \
+            return *problem_;                                                                      \
+        target = std::get<0>(std::move(taken_));                                                   \
+    } while (false)
+
+std::string seriesNames() {
+    std::string names;
+    for (const auto &s : design::allSeries()) {
+        if (!names.empty())
+            names += ", ";
+        names += s.name;
+    }
+    return names;
+}
+
+std::variant<const design::Series *, Problem> seriesOption(std::string_view option,
+                                                           const std::string &name) {
+    if (const auto *series = design::findSeries(name))
+        return series;
+    return Problem{std::string(option) + ": unknown series \"" + name + "\" (one of " +
+                   seriesNames() + ")"};
+}
+
+std::variant<double, Problem> percent(const std::string &text, char separator) {
+    std::string number = text;
+    if (!number.empty() && number.back() == '%')
+        number.pop_back();
+    const auto value = design::readValue(number, separator);
+    if (!value || !(*value >= 0 && *value <= 50))
+        return Problem{"--tolerance: \"" + text + "\" is no tolerance from 0 to 50%"};
+    return *value;
+}
+
+// Low and high end of a range, each optional, checked against each other and
+// against the series that must have a value inside.
+std::optional<Problem> checkRange(std::string_view loName, std::string_view hiName, double lo,
+                                  double hi, const design::Series &series, char separator,
+                                  bool resistors) {
+    if (lo > hi)
+        return Problem{std::string(loName) + ": the range is inverted (" + std::string(loName) +
+                       " is above " + std::string(hiName) + ")"};
+    if (design::seriesValues(series, lo, hi).empty()) {
+        auto text = [&](double v) {
+            return resistors ? design::resistorText(v, separator, 6)
+                             : design::capacitorText(v, separator, 6);
+        };
+        return Problem{std::string(loName) + "/" + std::string(hiName) + ": no " +
+                       std::string(series.name) + " value lies from " + text(lo) + " to " +
+                       text(hi)};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void OpAmpOptions::add(CLI::App &app) {
+    m_opampOption = app.add_option("--opamp", m_opamp);
+    m_gbwOption = app.add_option("--gbw", m_gbw);
+    m_a0Option = app.add_option("--a0", m_a0);
+}
+
+std::variant<std::optional<design::OpAmp>, Problem> OpAmpOptions::read(char separator,
+                                                                       std::string *name) const {
+    const bool named = m_opampOption->count() > 0, given = m_gbwOption->count() > 0;
+    if (named && given)
+        return Problem{"--gbw: give either --opamp or --gbw, not both"};
+    if (m_a0Option->count() > 0 && !named && !given)
+        return Problem{"--a0: needs --gbw or --opamp"};
+    if (!named && !given)
+        return std::optional<design::OpAmp>{};
+    design::OpAmp op;
+    if (named) {
+        const auto *model = design::findOpAmp(m_opamp);
+        if (!model)
+            return Problem{"--opamp: unknown op-amp \"" + m_opamp +
+                           "\" (quillane-calc opamps lists them)"};
+        op.gbw = model->gbw;
+        op.slewRate = model->slewRate;
+        if (name)
+            *name = std::string(model->name);
+    } else {
+        QUILLANE_TAKE(op.gbw, positiveValue("--gbw", m_gbw, separator));
+    }
+    if (m_a0Option->count() > 0)
+        QUILLANE_TAKE(op.a0, positiveValue("--a0", m_a0, separator));
+    return std::optional<design::OpAmp>{op};
+}
+
+void DesignOptions::add(CLI::App &app) {
+    app.add_option("--series", m_series);
+    app.add_option("--cap-series", m_capSeries);
+    m_capOption = app.add_option("--cap", m_cap);
+    m_capMinOption = app.add_option("--cap-min", m_capMin);
+    m_capMaxOption = app.add_option("--cap-max", m_capMax);
+    m_rMinOption = app.add_option("--r-min", m_rMin);
+    m_rMaxOption = app.add_option("--r-max", m_rMax);
+    m_opamp.add(app);
+    m_toleranceOption = app.add_option("--tolerance", m_tolerance);
+    m_samplesOption = app.add_option("--samples", m_samples);
+    m_seedOption = app.add_option("--seed", m_seed);
+}
+
+std::variant<DesignSettings, Problem> DesignOptions::read(char separator) const {
+    DesignSettings s;
+    auto &o = s.search;
+    QUILLANE_TAKE(o.resistorSeries, seriesOption("--series", m_series));
+    QUILLANE_TAKE(o.capacitorSeries, seriesOption("--cap-series", m_capSeries));
+
+    if (m_capOption->count() > 0) {
+        if (m_capMinOption->count() > 0 || m_capMaxOption->count() > 0)
+            return Problem{"--cap: give either --cap or --cap-min/--cap-max, not both"};
+        double cap = 0;
+        QUILLANE_TAKE(cap, positiveValue("--cap", m_cap, separator));
+        o.fixedCap = cap;
+    } else {
+        if (m_capMinOption->count() > 0)
+            QUILLANE_TAKE(o.capMin, positiveValue("--cap-min", m_capMin, separator));
+        if (m_capMaxOption->count() > 0)
+            QUILLANE_TAKE(o.capMax, positiveValue("--cap-max", m_capMax, separator));
+        if (auto p = checkRange("--cap-min", "--cap-max", o.capMin, o.capMax, *o.capacitorSeries,
+                                separator, false))
+            return *p;
+    }
+    if (m_rMinOption->count() > 0)
+        QUILLANE_TAKE(o.rMin, positiveValue("--r-min", m_rMin, separator));
+    if (m_rMaxOption->count() > 0)
+        QUILLANE_TAKE(o.rMax, positiveValue("--r-max", m_rMax, separator));
+    if (auto p =
+            checkRange("--r-min", "--r-max", o.rMin, o.rMax, *o.resistorSeries, separator, true))
+        return *p;
+
+    QUILLANE_TAKE(o.opamp, m_opamp.read(separator, &s.opAmpName));
+
+    // --samples or --seed alone ask for the tolerances at their defaults.
+    if (m_toleranceOption->count() > 0 || m_samplesOption->count() > 0 ||
+        m_seedOption->count() > 0) {
+        design::ToleranceOptions t;
+        if (m_toleranceOption->count() > 0) {
+            const auto colon = m_tolerance.find(':');
+            if (colon == std::string::npos)
+                return Problem{"--tolerance: \"" + m_tolerance +
+                               "\" is not of the form R%:C% (for example 1%:5%)"};
+            QUILLANE_TAKE(t.rPercent, percent(m_tolerance.substr(0, colon), separator));
+            QUILLANE_TAKE(t.cPercent, percent(m_tolerance.substr(colon + 1), separator));
+        }
+        if (m_samplesOption->count() > 0) {
+            long long n = 0;
+            QUILLANE_TAKE(n, wholeNumber("--samples", m_samples, separator, 1, 10'000'000));
+            t.samples = static_cast<int>(n);
+        }
+        if (m_seedOption->count() > 0) {
+            long long seed = 0;
+            // Whole numbers a double holds exactly.
+            QUILLANE_TAKE(seed, wholeNumber("--seed", m_seed, separator, 0, 1LL << 53));
+            t.seed = static_cast<std::uint64_t>(seed);
+        }
+        s.tolerance = t;
+    }
+    return s;
+}
+
+std::string_view DesignOptions::help() {
+    return "  --series NAME       resistor series (default E24): E3, E6, E12, E24, E48,\n"
+           "                      E96 or E192\n"
+           "  --cap-series NAME   capacitor series (default E6)\n"
+           "  --cap VALUE         one fixed capacitance for both capacitors\n"
+           "  --cap-min VALUE     smallest capacitor (default 100p)\n"
+           "  --cap-max VALUE     largest capacitor (default 1u)\n"
+           "  --r-min VALUE       smallest resistor (default 1k)\n"
+           "  --r-max VALUE       largest resistor (default 1M)\n"
+           "  --opamp NAME        a built-in op-amp (see quillane-calc opamps)\n"
+           "  --gbw HZ            or an op-amp of this gain-bandwidth product\n"
+           "  --a0 GAIN           its open-loop DC gain (default 100k)\n"
+           "  --tolerance R%:C%   part tolerances for the spread of the best design\n"
+           "                      (default 1%:5%)\n"
+           "  --samples N         Monte Carlo samples (default 10k)\n"
+           "  --seed S            seed of the samples (default 1)\n";
+}
+
+} // namespace cli

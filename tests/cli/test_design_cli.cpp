@@ -1,0 +1,262 @@
+// The design subcommands of quillane-calc from outside: exit statuses, one
+// line on stderr for bad input and nothing on stdout, JSON against the
+// engine, and the German locale's decimal comma.
+
+#include "design/netlist.h"
+#include "design/search.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+    int status;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string quoted(const std::string &arg) {
+    std::string q = "'";
+    for (char c : arg)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// quillane-calc with only PATH and the given locale in its environment.
+Run run(const std::vector<std::string> &args, const std::string &locale = "LANG=C") {
+    std::string dir = (fs::temp_directory_path() / "quillane-cli-XXXXXX").string();
+    if (!mkdtemp(dir.data()))
+        return {-1, "", "no temp dir"};
+    std::string command = "env -i PATH=\"$PATH\" " + locale + " " + quoted(QUILLANE_CALC);
+    for (const auto &a : args)
+        command += " " + quoted(a);
+    command += " >" + quoted(dir + "/out") + " 2>" + quoted(dir + "/err");
+    const int raw = std::system(command.c_str());
+    Run r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir + "/out"), slurp(dir + "/err")};
+    fs::remove_all(dir);
+    return r;
+}
+
+struct BadCase {
+    const char *name;
+    std::vector<std::string> args;
+    int status;
+    const char *names; // what the one line must mention
+    const char *locale = "LANG=C";
+};
+
+void PrintTo(const BadCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const BadCase kBad[] = {
+    {"unknown_option", {"design", "1k", "1", "4", "--colour"}, 1, "--colour"},
+    {"missing_value", {"design", "1k", "1", "4", "--series"}, 1, "--series"},
+    {"not_a_number", {"design", "1k", "1", "4", "--gbw", "fast"}, 1, "--gbw"},
+    {"freq_not_a_number", {"design", "1kHz", "1", "4"}, 1, "FREQ"},
+    {"gain_negative", {"design", "1k", "-1", "4"}, 1, "GAIN"},
+    {"q_zero", {"design", "1k", "1", "0"}, 1, "Q"},
+    {"unknown_series", {"design", "1k", "1", "4", "--series", "E25"}, 1, "--series"},
+    {"unknown_cap_series", {"design", "1k", "1", "4", "--cap-series", "E7"}, 1, "--cap-series"},
+    {"unknown_opamp", {"design", "1k", "1", "4", "--opamp", "XYZ123"}, 1, "--opamp"},
+    {"inverted_r", {"design", "1k", "1", "4", "--r-min", "100k", "--r-max", "10k"}, 1, "--r-min"},
+    {"empty_r", {"design", "1k", "1", "4", "--r-min", "1k05", "--r-max", "1k08"}, 1, "--r-min"},
+    {"inverted_cap",
+     {"design", "1k", "1", "4", "--cap-min", "1u", "--cap-max", "1n"},
+     1,
+     "--cap-min"},
+    {"negative_cap", {"design", "1k", "1", "4", "--cap", "-10n"}, 1, "--cap"},
+    {"tolerance_above_50", {"design", "1k", "1", "4", "--tolerance", "1%:60%"}, 1, "--tolerance"},
+    {"tolerance_negative", {"design", "1k", "1", "4", "--tolerance", "-1:5"}, 1, "--tolerance"},
+    {"tolerance_form", {"design", "1k", "1", "4", "--tolerance", "5"}, 1, "--tolerance"},
+    {"samples_zero", {"design", "1k", "1", "4", "--samples", "0"}, 1, "--samples"},
+    {"samples_too_many", {"design", "1k", "1", "4", "--samples", "10000001"}, 1, "--samples"},
+    {"samples_fraction", {"design", "1k", "1", "4", "--samples", "1.5"}, 1, "--samples"},
+    {"count_zero", {"design", "1k", "1", "4", "--count", "0"}, 1, "--count"},
+    {"gain_2q2", {"design", "1k", "32", "4"}, 1, "2 x Q squared"},
+    {"inf_gbw", {"response", "10n", "62k", "2k", "130k", "--gbw", "inf"}, 1, "--gbw"},
+    {"hex_part", {"netlist", "0x10", "62k", "2k", "130k"}, 1, "C"},
+    {"points_one", {"response", "10n", "62k", "2k", "130k", "--points", "1"}, 1, "--points"},
+    {"inverted_sweep",
+     {"response", "10n", "62k", "2k", "130k", "--from", "2k", "--to", "1k"},
+     1,
+     "--from"},
+    {"point_under_comma",
+     {"design", "1k", "1", "4", "--cap", "4.7n"},
+     1,
+     "--cap",
+     "LC_ALL=de_DE.UTF-8"},
+    {"too_few_arguments", {"design", "1k", "1"}, 2, "Usage"},
+    {"too_many_arguments", {"netlist", "10n", "62k", "2k", "130k", "1"}, 2, "Usage"},
+    {"opamps_argument", {"opamps", "TL072"}, 2, "Usage"},
+};
+
+class BadInput : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadInput, OneLineOnStderrNothingOnStdout) {
+    const auto &c = GetParam();
+    const auto r = run(c.args, c.locale);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+    if (c.status == 1) {
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadInput, testing::ValuesIn(kBad),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DesignCommand, JsonIsTheEngineResult) {
+    const auto r = run(
+        {"design", "2k2", "1", "5", "--series", "e96", "--count", "4", "--gbw", "3M", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["target"]["f0_hz"], 2200.0);
+    EXPECT_EQ(doc["target"]["gain"], 1.0);
+    EXPECT_EQ(doc["target"]["q"], 5.0);
+    EXPECT_EQ(doc["series"], "E96");
+    EXPECT_EQ(doc["cap_series"], "E6");
+    EXPECT_FALSE(doc.contains("tolerance"));
+
+    design::SearchOptions o;
+    o.resistorSeries = design::findSeries("E96");
+    o.opamp = design::OpAmp{3e6, 1e5, 0};
+    o.count = 4;
+    const auto want = std::get<std::vector<design::Candidate>>(design::search({2200, 1, 5}, o));
+    ASSERT_EQ(doc["candidates"].size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const auto &got = doc["candidates"][i];
+        EXPECT_EQ(got["c_farad"], want[i].parts.c1);
+        EXPECT_EQ(got["r1_ohm"], want[i].parts.r1);
+        EXPECT_EQ(got["r2_ohm"], want[i].parts.r2);
+        EXPECT_EQ(got["r3_ohm"], want[i].parts.r3);
+        EXPECT_EQ(got["f0_hz"], want[i].ideal.f0);
+        EXPECT_EQ(got["gain"], want[i].ideal.gain);
+        EXPECT_EQ(got["q"], want[i].ideal.q);
+        EXPECT_EQ(got["error"], want[i].error);
+        EXPECT_EQ(got["with_opamp"]["f0_hz"], want[i].withOpAmp->f0);
+        EXPECT_EQ(got["with_opamp"]["gain"], want[i].withOpAmp->gain);
+        EXPECT_EQ(got["with_opamp"]["q"], want[i].withOpAmp->q);
+    }
+}
+
+TEST(DesignCommand, ToleranceJsonIsReproducible) {
+    const std::vector<std::string> args = {"design", "1k",          "1",     "4",         "--opamp",
+                                           "tl072",  "--tolerance", "1%:2%", "--samples", "2k",
+                                           "--seed", "99",          "--json"};
+    const auto a = run(args), b = run(args);
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    const auto doc = nlohmann::json::parse(a.out);
+    const auto &t = doc["tolerance"];
+    EXPECT_EQ(t["samples"], 2000);
+    EXPECT_EQ(t["seed"], 99);
+    EXPECT_EQ(t["r_percent"], 1.0);
+    EXPECT_EQ(t["c_percent"], 2.0);
+    for (const char *figure : {"f0_hz", "gain", "q", "gain_at_f0_db"})
+        for (const char *key : {"min", "p5", "median", "p95", "max", "worst_low", "worst_high"})
+            EXPECT_TRUE(t[figure][key].is_number_float()) << figure << " " << key;
+    EXPECT_LE(t["f0_hz"]["worst_low"], t["f0_hz"]["min"]);
+    auto other = args;
+    other[11] = "100";
+    EXPECT_NE(nlohmann::json::parse(run(other).out)["tolerance"]["f0_hz"]["median"],
+              t["f0_hz"]["median"]);
+}
+
+// The German locale reads "4,7n" and shows commas in the table; JSON is the
+// same as under any other locale.
+TEST(DesignCommand, GermanLocale) {
+    const auto de = run({"design", "1k", "1", "4", "--cap", "4,7n", "--count", "3", "--json"},
+                        "LC_ALL=de_DE.UTF-8");
+    const auto c = run({"design", "1k", "1", "4", "--cap", "4.7n", "--count", "3", "--json"});
+    ASSERT_EQ(de.status, 0) << de.err;
+    EXPECT_EQ(de.out, c.out);
+    const auto table =
+        run({"design", "1k", "1", "4", "--cap", "4,7n", "--count", "3"}, "LC_ALL=de_DE.UTF-8");
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("4,7 nF"), std::string::npos) << table.out;
+    EXPECT_EQ(table.out.find('.'), std::string::npos) << table.out;
+    const auto english = run({"design", "1k", "1", "4", "--cap", "4.7n", "--count", "3"});
+    std::string commas = english.out;
+    std::replace(commas.begin(), commas.end(), '.', ',');
+    EXPECT_EQ(table.out, commas);
+}
+
+TEST(ResponseCommand, CsvOfTheEngineResponse) {
+    const auto r = run({"response", "10n", "62k", "2k", "130k", "--gbw", "1M", "--from", "100",
+                        "--to", "10k", "--points", "21"},
+                       "LC_ALL=de_DE.UTF-8");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    std::string line;
+    for (char ch : r.out) {
+        if (ch == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += ch;
+        }
+    }
+    ASSERT_EQ(lines.size(), 22u);
+    EXPECT_EQ(lines[0], "frequency (Hz),magnitude (dB),phase (deg)");
+    const auto want = design::response(design::Parts::equal(10e-9, 62e3, 2e3, 130e3),
+                                       design::OpAmp{1e6, 1e5, 0}, 100, 10e3, 21);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const auto &row = lines[i + 1];
+        const auto a = row.find(','), b = row.find(',', a + 1);
+        ASSERT_NE(b, std::string::npos) << row;
+        EXPECT_NEAR(std::stod(row.substr(0, a)) / want[i].f, 1, 1e-9) << row;
+        EXPECT_NEAR(std::stod(row.substr(a + 1, b - a - 1)), want[i].magnitudeDb, 1e-8) << row;
+        EXPECT_NEAR(std::stod(row.substr(b + 1)), want[i].phaseDeg, 1e-7) << row;
+    }
+}
+
+TEST(NetlistCommand, IsTheEngineNetlist) {
+    const auto ideal = run({"netlist", "4n7", "6k8", "820R", "130k"});
+    ASSERT_EQ(ideal.status, 0) << ideal.err;
+    EXPECT_EQ(ideal.out,
+              design::netlist(design::Parts::equal(4.7e-9, 6.8e3, 820, 130e3), std::nullopt));
+    const auto real = run({"netlist", "4n7", "6k8", "820R", "130k", "--opamp", "NE5532"});
+    ASSERT_EQ(real.status, 0) << real.err;
+    const auto *ne5532 = design::findOpAmp("NE5532");
+    EXPECT_EQ(real.out, design::netlist(design::Parts::equal(4.7e-9, 6.8e3, 820, 130e3),
+                                        design::OpAmp{ne5532->gbw, 1e5, ne5532->slewRate}));
+}
+
+TEST(OpAmpsCommand, ListsEveryModel) {
+    const auto r = run({"opamps"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto &m : design::opAmpModels())
+        EXPECT_NE(r.out.find("\n" + std::string(m.name) + " "), std::string::npos) << m.name;
+}
+
+TEST(Help, EverySubcommand) {
+    for (const char *command : {"design", "response", "netlist", "opamps"}) {
+        const auto r = run({command, "--help"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind(std::string("Usage: quillane-calc ") + command, 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+    const auto top = run({"--help"});
+    for (const char *command : {"design", "response", "netlist", "opamps"})
+        EXPECT_NE(top.out.find(std::string("quillane-calc ") + command), std::string::npos);
+}
+
+} // namespace
