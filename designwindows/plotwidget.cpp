@@ -366,7 +366,10 @@ void PlotWidget::render(QPainter &painter, const QRectF &rect, bool onScreen) co
         legendWidth = std::max(legendWidth, metrics.horizontalAdvance(band.name));
     for (const PlotCurve &curve : m_curves)
         legendWidth = std::max(legendWidth, metrics.horizontalAdvance(curve.name));
-    const int entries = int(m_bands.size() + m_curves.size());
+    const QString phaseEntry = QStringLiteral("Phase (right axis)");
+    if (fr.phase)
+        legendWidth = std::max(legendWidth, metrics.horizontalAdvance(phaseEntry));
+    const int entries = int(m_bands.size() + m_curves.size()) + (fr.phase ? 1 : 0);
     if (entries > 0) {
         const QRectF box(plot.right() - legendWidth - lineLength - 20, y,
                          legendWidth + lineLength + 14, entries * metrics.height() + 8);
@@ -393,6 +396,13 @@ void PlotWidget::render(QPainter &painter, const QRectF &rect, bool onScreen) co
             painter.setPen(kAxisText);
             painter.drawText(QPointF(x0 + lineLength + 6, rowY + metrics.ascent()), curve.name);
             rowY += metrics.height();
+        }
+        if (fr.phase) {
+            painter.setPen(QPen(kAxisText, 1.3, Qt::DashLine));
+            const double ly = rowY + metrics.height() / 2;
+            painter.drawLine(QPointF(x0, ly), QPointF(x0 + lineLength, ly));
+            painter.setPen(kAxisText);
+            painter.drawText(QPointF(x0 + lineLength + 6, rowY + metrics.ascent()), phaseEntry);
         }
     }
     if (onScreen && hasFocus()) {

@@ -607,6 +607,35 @@ class TestDesignAssistant : public QObject {
         }
     }
 
+    // The plot from the keyboard: the reading moves along the axis, and P
+    // shows the phase on its own axis as the check box does.
+    void plotKeyboard() {
+        QVERIFY(openAssistant());
+        quillane::PlotWidget *p = plot();
+        p->setFocus();
+        QVERIFY(!p->cursorFrequency());
+        QTest::keyClick(p, Qt::Key_Home);
+        const double lowest = p->curves().front().points.front().frequency;
+        QVERIFY(p->cursorFrequency());
+        QVERIFY(std::abs(*p->cursorFrequency() / lowest - 1) < 1e-9);
+        QTest::keyClick(p, Qt::Key_Right);
+        QTest::keyClick(p, Qt::Key_Right, Qt::ShiftModifier);
+        QVERIFY(std::abs(std::log10(*p->cursorFrequency() / lowest) - 0.11) < 1e-9);
+        const QString reading = control<QLabel>("readout")->text();
+        QVERIFY2(reading.contains(QStringLiteral(" Hz: Target ")), qPrintable(reading));
+        QVERIFY(reading.contains(QStringLiteral(" dB")));
+        QVERIFY(!reading.contains(QStringLiteral("\u00B0")));
+        QTest::keyClick(p, Qt::Key_P);
+        QVERIFY(p->phaseShown());
+        QVERIFY(control<QCheckBox>("phase")->isChecked());
+        QVERIFY(control<QLabel>("readout")->text().contains(QStringLiteral("\u00B0")));
+        QTest::mouseClick(control<QCheckBox>("phase"), Qt::LeftButton);
+        QVERIFY(!p->phaseShown());
+        QTest::keyClick(p, Qt::Key_End);
+        QVERIFY(std::abs(*p->cursorFrequency() / p->curves().front().points.back().frequency - 1) <
+                1e-9);
+    }
+
     // Copy Parts puts the chosen parts on the clipboard in the usual notation.
     void copyParts() {
         QVERIFY(openAssistant());
