@@ -631,6 +631,12 @@ class TestDesignAssistant : public QObject {
         QVERIFY(control<QLabel>("readout")->text().contains(QStringLiteral("\u00B0")));
         QTest::mouseClick(control<QCheckBox>("phase"), Qt::LeftButton);
         QVERIFY(!p->phaseShown());
+        // The pointer takes the reading where it is, and leaving gives it up.
+        QTest::mouseMove(p, p->rect().center());
+        QTRY_VERIFY(p->cursorFrequency());
+        QVERIFY(*p->cursorFrequency() > lowest * 1.1);
+        QTest::mouseMove(p, QPoint(1, 1));
+        QTRY_VERIFY(!p->cursorFrequency());
         QTest::keyClick(p, Qt::Key_End);
         QVERIFY(std::abs(*p->cursorFrequency() / p->curves().front().points.back().frequency - 1) <
                 1e-9);
