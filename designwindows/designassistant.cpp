@@ -79,7 +79,8 @@ void markField(QLineEdit *field, const QString &problem) {
         palette.setColor(QPalette::Text, QColor(0x80, 0x00, 0x00));
     }
     field->setPalette(palette);
-    field->setToolTip(problem);
+    // The problem in place of the hint while there is one.
+    field->setToolTip(problem.isEmpty() ? field->property("hint").toString() : problem);
     field->setAccessibleDescription(problem);
 }
 
@@ -155,7 +156,8 @@ void DesignAssistant::buildInputs(QWidget *panel) {
         column->addWidget(box);
         return form;
     };
-    const QString valueHint = QStringLiteral("a value such as 1k, 4k7, 100n or 2.2");
+    const QString valueHint = QStringLiteral("A value such as 1k, 4k7, 100n or %1")
+                                  .arg(fromStd(design::valueText(2.2, m_separator)));
 
     QFormLayout *target = group(QStringLiteral("Target"));
     m_f0 = makeField("f0", QStringLiteral("Centre frequency in hertz"), QStringLiteral("1k"));
@@ -247,6 +249,7 @@ void DesignAssistant::buildInputs(QWidget *panel) {
 
     for (QLineEdit *field : {m_f0, m_gain, m_q, m_rMin, m_rMax, m_cMin, m_cMax, m_cFixed, m_gbw,
                              m_rTolerance, m_cTolerance}) {
+        field->setProperty("hint", valueHint);
         field->setToolTip(valueHint);
         connect(field, &QLineEdit::textChanged, this, &DesignAssistant::inputsEdited);
     }
@@ -482,9 +485,9 @@ std::optional<AssistantDocument> DesignAssistant::readInputs() {
             problem = QStringLiteral("%1: enter a value.").arg(what);
         else if (!value)
             problem = QStringLiteral("%1: \u201C%2\u201D is not a value; write e.g. 4k7, 100n, "
-                                     "2%3")
-                          .arg(what, field->text().left(20), QChar(m_separator)) +
-                      QStringLiteral("2 or 1e3.");
+                                     "%3 or 1e3.")
+                          .arg(what, field->text().left(20),
+                               fromStd(design::valueText(2.2, m_separator)));
         else if (zero ? !(*value >= min && *value <= max)
                       : !(*value > 0 && *value >= min && *value <= max))
             problem = QStringLiteral("%1 must be %2 from %3 to %4.")

@@ -230,8 +230,7 @@ class TestDesignAssistant : public QObject {
             QVERIFY(best.parts.r1 >= 10e3 && best.parts.r2 >= 10e3 && best.parts.r3 >= 10e3);
         QCOMPARE(table()->rowCount(), int(m_window->candidates().size()));
         QVERIFY(m_window->isModified());
-        QVERIFY(field(name.toLatin1().constData())->toolTip().isEmpty() ||
-                !field(name.toLatin1().constData())->toolTip().contains(QStringLiteral("must")));
+        QVERIFY(field(name.toLatin1().constData())->accessibleDescription().isEmpty());
     }
 
     void badInputAndRecovery_data() {
@@ -280,7 +279,7 @@ class TestDesignAssistant : public QObject {
         QVERIFY2(status().contains(says), qPrintable(status()));
         QVERIFY(!status().isEmpty());
         if (!says.isEmpty()) {
-            QVERIFY(!edit->toolTip().isEmpty());
+            QVERIFY(edit->toolTip().contains(says));
             QCOMPARE(edit->accessibleDescription(), edit->toolTip());
             QVERIFY(edit->palette().color(QPalette::Base) !=
                     field("f0" == name ? "gain" : "f0")->palette().color(QPalette::Base));
@@ -295,6 +294,7 @@ class TestDesignAssistant : public QObject {
         retype(edit, good);
         QCOMPARE(shown(), before);
         QVERIFY(edit->accessibleDescription().isEmpty());
+        QVERIFY(edit->toolTip().startsWith(QStringLiteral("A value such as")));
         QVERIFY(status().contains(QStringLiteral("designs")));
     }
 
