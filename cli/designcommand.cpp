@@ -23,7 +23,8 @@ std::string help() {
                        "settings. With an op-amp the ranking uses the circuit with it.\n"
                        "\n") +
            std::string(DesignOptions::help()) +
-           "  --count N           how many designs (default 5)\n"
+           "  --count N           how many designs (default 5); none more than 10% off\n"
+           "                      the target is listed\n"
            "  --json              JSON (\".\" and SI base units) instead of a table\n";
 }
 

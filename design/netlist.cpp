@@ -19,6 +19,42 @@ std::string number(double v) {
 
 } // namespace
 
+std::string spiceNumber(double v) {
+    return number(v);
+}
+
+std::string netlistStage(const Parts &parts, const std::optional<OpAmp> &opamp, std::string_view in,
+                         std::string_view out, std::string_view suffix) {
+    const std::string x(suffix), i(in), o(out);
+    const std::string a = "a" + x, b = "b" + x;
+    std::string n;
+    n += "R1" + x + " " + i + " " + a + " " + number(parts.r1) + "\n";
+    n += "R2" + x + " " + a + " 0 " + number(parts.r2) + "\n";
+    n += "C1" + x + " " + a + " " + o + " " + number(parts.c1) + "\n";
+    n += "C2" + x + " " + a + " " + b + " " + number(parts.c2) + "\n";
+    n += "R3" + x + " " + b + " " + o + " " + number(parts.r3) + "\n";
+    if (opamp)
+        n += "XOP" + x + " 0 " + b + " " + o + " opamp1p\n";
+    else
+        n += "EOP" + x + " " + o + " 0 0 " + b + " 1e9\n";
+    return n;
+}
+
+std::string opAmpSubcircuit(const OpAmp &opamp) {
+    std::string n;
+    n += "* single-pole op-amp: A(s) = A0 / (1 + s A0 / (2 pi GBW)), GBW = " + number(opamp.gbw) +
+         " Hz, A0 = " + number(opamp.a0) + "\n";
+    n += ".subckt opamp1p inp inn out\n";
+    // A unit transconductance into A0 ohms and 1 / (2 pi GBW) farads: DC
+    // gain A0, pole at GBW / A0; a unity buffer drives the output.
+    n += "GA 0 x inp inn 1\n";
+    n += "RA x 0 " + number(opamp.a0) + "\n";
+    n += "CA x 0 " + number(1 / (2 * std::numbers::pi * opamp.gbw)) + "\n";
+    n += "EOUT out 0 x 0 1\n";
+    n += ".ends opamp1p\n";
+    return n;
+}
+
 std::string netlist(const Parts &parts, const std::optional<OpAmp> &opamp) {
     const Figures ideal = closedForm(parts);
     std::string n;
@@ -26,27 +62,11 @@ std::string netlist(const Parts &parts, const std::optional<OpAmp> &opamp) {
     n += "* ideal: f0 = " + number(ideal.f0) + " Hz, gain = " + number(ideal.gain) +
          ", Q = " + number(ideal.q) + "\n";
     n += "VIN in 0 DC 0 AC 1\n";
-    n += "R1 in a " + number(parts.r1) + "\n";
-    n += "R2 a 0 " + number(parts.r2) + "\n";
-    n += "C1 a out " + number(parts.c1) + "\n";
-    n += "C2 a b " + number(parts.c2) + "\n";
-    n += "R3 b out " + number(parts.r3) + "\n";
-    if (opamp) {
-        n += "* single-pole op-amp: A(s) = A0 / (1 + s A0 / (2 pi GBW)), GBW = " +
-             number(opamp->gbw) + " Hz, A0 = " + number(opamp->a0) + "\n";
-        n += "XOP 0 b out opamp1p\n";
-        n += ".subckt opamp1p inp inn out\n";
-        // A unit transconductance into A0 ohms and 1 / (2 pi GBW) farads: DC
-        // gain A0, pole at GBW / A0; a unity buffer drives the output.
-        n += "GA 0 x inp inn 1\n";
-        n += "RA x 0 " + number(opamp->a0) + "\n";
-        n += "CA x 0 " + number(1 / (2 * std::numbers::pi * opamp->gbw)) + "\n";
-        n += "EOUT out 0 x 0 1\n";
-        n += ".ends opamp1p\n";
-    } else {
+    n += netlistStage(parts, opamp, "in", "out", "");
+    if (opamp)
+        n += opAmpSubcircuit(*opamp);
+    else
         n += "* ideal op-amp: a gain of 1e9 stands in for infinity\n";
-        n += "EOP out 0 0 b 1e9\n";
-    }
     // Two decades either side of f0, 1000 points per decade.
     n += ".ac dec 1000 " + number(ideal.f0 / 100) + " " + number(ideal.f0 * 100) + "\n";
     // Batch ngspice simulates only what it is asked to print.

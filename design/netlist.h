@@ -7,9 +7,20 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace design {
 
 std::string netlist(const Parts &parts, const std::optional<OpAmp> &opamp);
+
+// The pieces, for netlists of several stages (a filter bank): one stage from
+// node `in` to node `out`, its parts and inner nodes named with `suffix`
+// ("R1_3", "a_3"); with an op-amp it instances the subcircuit `opamp1p`
+// that opAmpSubcircuit defines once for all stages.
+std::string netlistStage(const Parts &parts, const std::optional<OpAmp> &opamp, std::string_view in,
+                         std::string_view out, std::string_view suffix);
+std::string opAmpSubcircuit(const OpAmp &opamp);
+// A value as the netlists write it: shortest round trip, exponent form.
+std::string spiceNumber(double v);
 
 } // namespace design

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <set>
 #include <tuple>
 
 namespace design {
@@ -14,6 +14,8 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// The ranking error beyond which a design misses its target.
+constexpr double kFarOff = 0.1;
 
 double rankingError(const Figures &fig, const Target &t) {
     return std::max({std::fabs(fig.f0 / t.f0 - 1), std::fabs(fig.gain / t.gain - 1),
@@ -97,12 +99,14 @@ std::optional<std::array<double, 3>> shiftAt(double f0, double gain, double q, c
 // the box it was sampled on holds it.
 std::optional<Shift> shiftOver(const Target &t, double error, const OpAmp &op) {
     const auto centre = shiftAt(t.f0, t.gain, t.q, op);
-    if (!centre || !(error < 0.5))
+    // An op-amp that moves f0 or Q by a quarter rules the filter: the parts
+    // cannot make up for it in any useful sense.
+    if (!centre || std::fabs((*centre)[0]) > 0.25 || std::fabs((*centre)[2]) > 0.25)
         return std::nullopt;
     Shift shift;
     shift.lo = shift.hi = *centre;
     Window box = windowFor(t, error, shift);
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 12; ++round) {
         Shift found;
         found.lo = {kInf, kInf, kInf};
         found.hi = {-kInf, -kInf, -kInf};
@@ -181,14 +185,21 @@ struct Searcher {
                 aim.q /= 1 + (*s)[2];
             }
         }
+        // The series values either side of the exact one (one at the ends).
+        struct Near {
+            std::size_t index[2];
+            std::size_t count;
+            const std::size_t *begin() const { return index; }
+            const std::size_t *end() const { return index + count; }
+        };
         auto neighbours = [&](double exact) {
             const auto i = static_cast<std::size_t>(
                 std::lower_bound(res.begin(), res.end(), exact) - res.begin());
-            std::set<std::size_t> near;
-            near.insert(std::min(i, res.size() - 1));
-            if (i > 0)
-                near.insert(i - 1);
-            return near;
+            if (i == 0)
+                return Near{{0, 0}, 1};
+            if (i >= res.size())
+                return Near{{res.size() - 1, 0}, 1};
+            return Near{{i - 1, i}, 2};
         };
         std::vector<double> errors;
         for (double c : caps) {
@@ -218,8 +229,8 @@ struct Searcher {
     // narrowing as better designs turn up. With equal capacitors
     // f0 = sqrt(S / R3) / (2 pi C) and Q = sqrt(S R3) / 2 with S = G1 + G2,
     // and gain = R3 / (2 R1): C and R3 bound S, and R1 then bounds R2.
-    void run(Best &best, const std::optional<Shift> &shift, bool pruned) const {
-        auto current = [&] { return window(pruned ? best.bound() : kInf, shift); };
+    void run(Best &best, const std::optional<Shift> &shift) const {
+        auto current = [&] { return window(best.bound(), shift); };
         for (double c : caps) {
             Window w = current();
             const double twoPiC = 2 * kPi * c;
@@ -282,6 +293,24 @@ Failure farOff(const Target &t, const std::vector<double> &caps, double rMin, do
                           "range."};
 }
 
+// An op-amp whose shift of f0, gain and Q changes too fast to bound across
+// the designs near the target: far too slow for the filter.
+Failure tooSlow(const Target &t, const OpAmp &op) {
+    std::string advice = "choose a faster one";
+    if (const auto p = exactParts(t, 10e-9)) {
+        const double least = leastGbw(*p, op.a0);
+        if (std::isfinite(least)) {
+            std::array<char, 24> buf{};
+            const auto ratio = static_cast<long long>(std::ceil(least / t.f0));
+            const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), ratio);
+            advice = "choose one whose GBW is at least " + std::string(buf.data(), res.ptr) +
+                     " times the centre frequency";
+        }
+    }
+    return Failure{"The op-amp is too slow for this filter to be designed around it: " + advice +
+                   "."};
+}
+
 } // namespace
 
 std::optional<Parts> exactParts(const Target &t, double c) {
@@ -333,25 +362,33 @@ search(const Target &target, const SearchOptions &options, SearchStats *stats) {
                        " resistor lies within the resistor range: widen it."};
     const Searcher searcher{target, options.opamp, caps, res};
     const auto count = static_cast<std::size_t>(options.count);
-    const double bound = searcher.initialBound(count);
+    // A design more than 10% off is no design (see below), so none is listed
+    // and the bound never starts wider: that keeps every search pruned.
+    const double bound = std::min(searcher.initialBound(count), kFarOff);
     std::optional<Shift> shift;
-    bool pruned = std::isfinite(bound);
-    if (options.opamp && pruned) {
+    if (options.opamp) {
         shift = shiftOver(target, bound, *options.opamp);
-        pruned = shift.has_value();
+        if (!shift)
+            return tooSlow(target, *options.opamp);
     }
-    Best best(count, pruned ? bound : kInf);
-    searcher.run(best, shift, pruned);
+    Best best(count, bound);
+    searcher.run(best, shift);
     if (stats) {
         const auto n = static_cast<long long>(res.size());
         *stats = {searcher.examined, static_cast<long long>(caps.size()) * n * n * n};
     }
     auto found = best.take();
-    if (found.empty())
-        return Failure{"No design within the ranges works with this op-amp: choose a faster one."};
-    // A design this far off is no design; say what to change instead.
-    if (!(found.front().error <= 0.1))
+    if (found.empty()) {
+        // Say so when only the op-amp stands in the way.
+        if (options.opamp) {
+            SearchOptions ideal = options;
+            ideal.opamp.reset();
+            ideal.count = 1;
+            if (std::holds_alternative<std::vector<Candidate>>(search(target, ideal)))
+                return tooSlow(target, *options.opamp);
+        }
         return farOff(target, caps, options.rMin, options.rMax);
+    }
     return found;
 }
 

@@ -46,8 +46,9 @@ struct SearchStats {
     long long combinations = 0;
 };
 
-// Best first; ties broken by the smaller R1 + R2 + R3. A design that misses
-// the target by more than 10% is reported as a Failure saying what to change.
+// Best first; ties broken by the smaller R1 + R2 + R3. Designs more than 10%
+// off the target are no designs and not listed; when none is left, or the
+// op-amp is far too slow, a Failure says what to change.
 std::variant<std::vector<Candidate>, Failure>
 search(const Target &target, const SearchOptions &options, SearchStats *stats = nullptr);
 

@@ -53,15 +53,12 @@ bool sameName(std::string_view a, std::string_view b) {
            });
 }
 
-// mantissa hundredths times 10^(decade - 2), as one correctly rounded
-// operation on exact operands, so 4.7 in the 1k decade is exactly 4700.
-double decadeValue(long hundredths, int decade) {
-    const int shift = decade - 2;
+// 10^|shift| exactly, for the shifts a double's powers of ten hold (22).
+double powerOfTen(int shift) {
     double scale = 1;
     for (int i = 0; i < std::abs(shift); ++i)
         scale *= 10;
-    return shift >= 0 ? static_cast<double>(hundredths) * scale
-                      : static_cast<double>(hundredths) / scale;
+    return scale;
 }
 
 } // namespace
@@ -86,9 +83,15 @@ std::vector<double> seriesValues(const Series &series, double low, double high) 
     // Decades beyond what a double's powers of ten give exactly are no parts.
     const int first = std::max(static_cast<int>(std::floor(std::log10(lo))) - 1, -20);
     const int last = std::min(static_cast<int>(std::floor(std::log10(hi))) + 1, 20);
+    values.reserve(series.decade.size() * static_cast<std::size_t>(last - first + 1));
     for (int decade = first; decade <= last; ++decade) {
+        // Mantissa hundredths times 10^(decade - 2), one correctly rounded
+        // operation on exact operands: 4.7 in the 1k decade is exactly 4700.
+        const int shift = decade - 2;
+        const double scale = powerOfTen(shift);
         for (double mantissa : series.decade) {
-            const double value = decadeValue(std::lround(mantissa * 100), decade);
+            const auto hundredths = static_cast<double>(std::lround(mantissa * 100));
+            const double value = shift >= 0 ? hundredths * scale : hundredths / scale;
             if (value >= lo && value <= hi)
                 values.push_back(value);
         }

@@ -19,7 +19,8 @@ double rankingError(const design::Figures &f, const Target &t) {
         {std::fabs(f.f0 / t.f0 - 1), std::fabs(f.gain / t.gain - 1), std::fabs(f.q / t.q - 1)});
 }
 
-// Every combination, ranked by the rule: error, then R1 + R2 + R3.
+// Every combination, ranked by the rule: error, then R1 + R2 + R3; none
+// more than 10% off the target.
 std::vector<Candidate> bruteForce(const Target &t, const SearchOptions &o) {
     const auto caps = o.fixedCap ? std::vector<double>{*o.fixedCap}
                                  : design::seriesValues(*o.capacitorSeries, o.capMin, o.capMax);
@@ -41,6 +42,8 @@ std::vector<Candidate> bruteForce(const Target &t, const SearchOptions &o) {
                     if (o.opamp)
                         cand.withOpAmp = design::realised(cand.parts, o.opamp);
                     cand.error = rankingError(o.opamp ? *cand.withOpAmp : cand.ideal, t);
+                    if (cand.error > 0.1)
+                        continue;
                     if (best.size() == count && !before(cand, best.back()))
                         continue;
                     best.insert(std::upper_bound(best.begin(), best.end(), cand, before), cand);
@@ -126,13 +129,15 @@ TEST_P(SearchVsBruteForce, SameBestDesigns) {
 INSTANTIATE_TEST_SUITE_P(Cases, SearchVsBruteForce, testing::ValuesIn(kSearchCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Seeded random targets over a small grid, ideal and with a slow op-amp.
+// Seeded random targets over a small grid, ideal and with op-amps from
+// comfortable down to a few times f0 Q, where the op-amp's shift is large.
 TEST(SearchVsBruteForce, RandomTargets) {
     std::mt19937_64 gen(12345);
     auto uniform = [&](double lo, double hi) {
         return lo * std::pow(hi / lo, static_cast<double>(gen() >> 11) * 0x1p-53);
     };
-    for (int round = 0; round < 40; ++round) {
+    int compared = 0;
+    for (int round = 0; round < 100; ++round) {
         const double q = uniform(0.6, 12);
         const Target t{uniform(50, 20e3), uniform(0.2, std::min(2 * q * q * 0.9, 20.0)), q};
         SearchOptions o;
@@ -141,17 +146,21 @@ TEST(SearchVsBruteForce, RandomTargets) {
         o.rMin = 1e3, o.rMax = 1e6, o.capMin = 1e-10, o.capMax = 1e-6;
         o.count = 1 + round % 7;
         if (round % 2)
-            o.opamp = OpAmp{uniform(1e6, 20e6), 1e5, 0};
+            o.opamp = OpAmp{t.f0 * t.q * uniform(3, 3000), uniform(1e4, 1e6), 0};
         SCOPED_TRACE("round " + std::to_string(round));
         const auto result = design::search(t, o);
         if (const auto *failure = std::get_if<design::Failure>(&result)) {
-            // Only when the exact parts lie outside the range at every C.
+            if (failure->message.find("too slow") != std::string::npos)
+                continue; // the op-amp's own verdict, tested apart
+            // Only when no combination comes within 10%.
             EXPECT_NE(failure->message.find("within 10% of the target"), std::string::npos);
-            EXPECT_GT(bruteForce(t, o).front().error, 0.1);
+            EXPECT_TRUE(bruteForce(t, o).empty());
             continue;
         }
         expectSameRanking(std::get<std::vector<Candidate>>(result), bruteForce(t, o));
+        ++compared;
     }
+    EXPECT_GE(compared, 35); // the rounds are not mostly failures
 }
 
 TEST(Search, DefaultsFindCloseE24Designs) {
@@ -241,6 +250,12 @@ const FailureCase kFailures[] = {
      }),
      "finer"},
     {"zero_target", {0, 1, 4}, {}, "positive"},
+    {"opamp_far_too_slow",
+     {100e3, 1, 4},
+     with([](auto &o) {
+         o.opamp = OpAmp{300e3, 1e5, 0};
+     }),
+     "too slow"},
 };
 
 class SearchFailure : public testing::TestWithParam<FailureCase> {};

@@ -166,6 +166,27 @@ TEST_P(Spice, SimulatedFiguresMatchRealised) {
 INSTANTIATE_TEST_SUITE_P(Netlists, Spice, testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Two stages in a row from the pieces a filter bank uses: ngspice's response
+// is the product of the engine's two transfer functions.
+TEST(Netlist, StagesInARow) {
+    const Parts first = Parts::equal(10e-9, 62e3, 2e3, 130e3);
+    const Parts second = Parts::equal(4.7e-9, 33e3, 1.5e3, 68e3);
+    const OpAmp op{1e6, 1e5, 0};
+    std::string deck = "* two stages\nVIN in 0 DC 0 AC 1\n";
+    deck += design::netlistStage(first, op, "in", "mid", "_1");
+    deck += design::netlistStage(second, op, "mid", "out", "_2");
+    deck += design::opAmpSubcircuit(op);
+    deck += ".ac dec 20 100 10000\n.end\n";
+    TempDir dir;
+    const auto points = simulate(deck, dir.path());
+    ASSERT_EQ(points.size(), 41u);
+    for (const auto &p : points) {
+        const double want =
+            std::abs(design::transfer(first, p.f, op) * design::transfer(second, p.f, op));
+        EXPECT_NEAR(p.magnitude / want, 1, 1e-6) << p.f;
+    }
+}
+
 // As exported, with nothing added: batch mode runs it and prints the sweep.
 TEST(Netlist, RunsAsItIs) {
     TempDir dir;
