@@ -139,6 +139,8 @@ DesignAssistant::DesignAssistant(DesignHost *host, QWidget *parent)
     fillFromHost();
     updateEnabled();
     recompute();
+    // Below this the plot and the table stop being readable.
+    setMinimumSize(720, 500);
     resize(1100, 720);
 }
 
