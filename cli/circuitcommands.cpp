@@ -96,26 +96,17 @@ int responseCommand(const Invocation &call) {
     const double f0 = design::closedForm(given.parts).f0;
     double fFrom = f0 / 10, fTo = f0 * 10;
     long long n = 500;
-    if (fromOption->count() > 0) {
-        const auto v = positiveValue("--from", from, call.separator);
-        if (const auto *problem = std::get_if<Problem>(&v))
+    if (fromOption->count() > 0)
+        if (auto problem = take(fFrom, positiveValue("--from", from, call.separator)))
             return report(*problem);
-        fFrom = std::get<double>(v);
-    }
-    if (toOption->count() > 0) {
-        const auto v = positiveValue("--to", to, call.separator);
-        if (const auto *problem = std::get_if<Problem>(&v))
+    if (toOption->count() > 0)
+        if (auto problem = take(fTo, positiveValue("--to", to, call.separator)))
             return report(*problem);
-        fTo = std::get<double>(v);
-    }
     if (!(fFrom < fTo))
         return report({"--from: the range is empty or inverted (--from must be below --to)"});
-    if (pointsOption->count() > 0) {
-        const auto v = wholeNumber("--points", points, call.separator, 2, 1'000'000);
-        if (const auto *problem = std::get_if<Problem>(&v))
+    if (pointsOption->count() > 0)
+        if (auto problem = take(n, wholeNumber("--points", points, call.separator, 2, 1'000'000)))
             return report(*problem);
-        n = std::get<long long>(v);
-    }
     const auto curve = design::response(given.parts, given.opamp, fFrom, fTo, static_cast<int>(n));
     std::string out = "frequency (Hz),magnitude (dB),phase (deg)\n";
     for (const auto &p : curve)

@@ -67,6 +67,30 @@ std::optional<int> parse(CLI::App &app, const Invocation &call, std::string_view
     return std::nullopt;
 }
 
+std::string table(const std::vector<Column> &columns,
+                  const std::vector<std::vector<std::string>> &rows) {
+    std::vector<std::size_t> width(columns.size());
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        width[c] = columns[c].heading.size();
+        for (const auto &row : rows)
+            width[c] = std::max(width[c], row[c].size());
+    }
+    auto line = [&](auto cell) {
+        std::string out;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const std::string text = cell(c);
+            const std::string pad(width[c] - text.size(), ' ');
+            out += c == 0 ? "" : "  ";
+            out += columns[c].left ? text + (c + 1 < columns.size() ? pad : "") : pad + text;
+        }
+        return out + "\n";
+    };
+    std::string out = line([&](std::size_t c) { return columns[c].heading; });
+    for (const auto &row : rows)
+        out += line([&](std::size_t c) { return row[c]; });
+    return out;
+}
+
 std::variant<double, Problem> positiveValue(std::string_view what, const std::string &text,
                                             char separator) {
     const auto value = design::readValue(text, separator);

@@ -45,6 +45,24 @@ std::optional<int> parse(CLI::App &app, const Invocation &call, std::string_view
 
 std::string integerText(long long value);
 
+// Moves a read value into `target`, or hands back the problem:
+// if (auto problem = take(x, positiveValue(...))) return *problem;
+template <class T, class U> std::optional<Problem> take(T &target, std::variant<U, Problem> read) {
+    if (auto *problem = std::get_if<Problem>(&read))
+        return std::move(*problem);
+    target = static_cast<T>(std::get<U>(std::move(read)));
+    return std::nullopt;
+}
+
+// A plain-text table: columns as wide as their widest cell, two spaces apart,
+// each left- or right-aligned.
+struct Column {
+    std::string heading;
+    bool left;
+};
+std::string table(const std::vector<Column> &columns,
+                  const std::vector<std::vector<std::string>> &rows);
+
 // Readers for option and argument texts; `what` names the option ("--gbw")
 // or the argument ("FREQ") in the message.
 std::variant<double, Problem> positiveValue(std::string_view what, const std::string &text,

@@ -28,36 +28,6 @@ std::string help() {
            "  --json              JSON (\".\" and SI base units) instead of a table\n";
 }
 
-struct Column {
-    std::string heading;
-    bool left;
-};
-
-// Columns as wide as their widest cell, two spaces apart.
-std::string table(const std::vector<Column> &columns,
-                  const std::vector<std::vector<std::string>> &rows) {
-    std::vector<std::size_t> width(columns.size());
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        width[c] = columns[c].heading.size();
-        for (const auto &row : rows)
-            width[c] = std::max(width[c], row[c].size());
-    }
-    auto line = [&](auto cell) {
-        std::string out;
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const std::string text = cell(c);
-            const std::string pad(width[c] - text.size(), ' ');
-            out += c == 0 ? "" : "  ";
-            out += columns[c].left ? text + (c + 1 < columns.size() ? pad : "") : pad + text;
-        }
-        return out + "\n";
-    };
-    std::string out = line([&](std::size_t c) { return columns[c].heading; });
-    for (const auto &row : rows)
-        out += line([&](std::size_t c) { return row[c]; });
-    return out;
-}
-
 std::string percentText(double ratio, char separator) {
     return design::figureText(ratio * 100, separator, 3) + "%";
 }
@@ -124,23 +94,17 @@ int designCommand(const Invocation &call) {
     design::Target target{};
     const char *names[] = {"FREQ", "GAIN", "Q"};
     double *fields[] = {&target.f0, &target.gain, &target.q};
-    for (int i = 0; i < 3; ++i) {
-        const auto value = positiveValue(names[i], positionals[static_cast<std::size_t>(i)], sep);
-        if (const auto *problem = std::get_if<Problem>(&value))
+    for (std::size_t i = 0; i < 3; ++i)
+        if (auto problem = take(*fields[i], positiveValue(names[i], positionals[i], sep)))
             return report(*problem);
-        *fields[i] = std::get<double>(value);
-    }
     const auto read = designOptions.read(sep);
     if (const auto *problem = std::get_if<Problem>(&read))
         return report(*problem);
     auto settings = std::get<DesignSettings>(read);
-    if (countOption->count() > 0) {
-        const auto count = wholeNumber("--count", countText, sep, 1, 1000);
-        if (const auto *problem = std::get_if<Problem>(&count))
+    if (countOption->count() > 0)
+        if (auto problem =
+                take(settings.search.count, wholeNumber("--count", countText, sep, 1, 1000)))
             return report(*problem);
-        settings.search.count = static_cast<int>(std::get<long long>(count));
-    }
-
     const auto result = design::search(target, settings.search);
     if (const auto *failure = std::get_if<design::Failure>(&result))
         return report({failure->message});

@@ -6,15 +6,6 @@ namespace cli {
 
 namespace {
 
-// Take a value or hand the problem on.
-#define QUILLANE_TAKE(target, expression)                                                          \
-    do {                                                                                           \
-        auto taken_ = (expression);                                                                \
-        if (auto *problem_ = std::get_if<Problem>(&taken_))                                        \
-            return *problem_;                                                                      \
-        target = std::get<0>(std::move(taken_));                                                   \
-    } while (false)
-
 std::string seriesNames() {
     std::string names;
     for (const auto &s : design::allSeries()) {
@@ -65,39 +56,6 @@ std::optional<Problem> checkRange(std::string_view loName, std::string_view hiNa
 
 } // namespace
 
-void OpAmpOptions::add(CLI::App &app) {
-    m_opampOption = app.add_option("--opamp", m_opamp);
-    m_gbwOption = app.add_option("--gbw", m_gbw);
-    m_a0Option = app.add_option("--a0", m_a0);
-}
-
-std::variant<std::optional<design::OpAmp>, Problem> OpAmpOptions::read(char separator,
-                                                                       std::string *name) const {
-    const bool named = m_opampOption->count() > 0, given = m_gbwOption->count() > 0;
-    if (named && given)
-        return Problem{"--gbw: give either --opamp or --gbw, not both"};
-    if (m_a0Option->count() > 0 && !named && !given)
-        return Problem{"--a0: needs --gbw or --opamp"};
-    if (!named && !given)
-        return std::optional<design::OpAmp>{};
-    design::OpAmp op;
-    if (named) {
-        const auto *model = design::findOpAmp(m_opamp);
-        if (!model)
-            return Problem{"--opamp: unknown op-amp \"" + m_opamp +
-                           "\" (quillane-calc opamps lists them)"};
-        op.gbw = model->gbw;
-        op.slewRate = model->slewRate;
-        if (name)
-            *name = std::string(model->name);
-    } else {
-        QUILLANE_TAKE(op.gbw, positiveValue("--gbw", m_gbw, separator));
-    }
-    if (m_a0Option->count() > 0)
-        QUILLANE_TAKE(op.a0, positiveValue("--a0", m_a0, separator));
-    return std::optional<design::OpAmp>{op};
-}
-
 void DesignOptions::add(CLI::App &app) {
     app.add_option("--series", m_series);
     app.add_option("--cap-series", m_capSeries);
@@ -115,33 +73,41 @@ void DesignOptions::add(CLI::App &app) {
 std::variant<DesignSettings, Problem> DesignOptions::read(char separator) const {
     DesignSettings s;
     auto &o = s.search;
-    QUILLANE_TAKE(o.resistorSeries, seriesOption("--series", m_series));
-    QUILLANE_TAKE(o.capacitorSeries, seriesOption("--cap-series", m_capSeries));
+    if (auto problem = take(o.resistorSeries, seriesOption("--series", m_series)))
+        return *problem;
+    if (auto problem = take(o.capacitorSeries, seriesOption("--cap-series", m_capSeries)))
+        return *problem;
 
     if (m_capOption->count() > 0) {
         if (m_capMinOption->count() > 0 || m_capMaxOption->count() > 0)
             return Problem{"--cap: give either --cap or --cap-min/--cap-max, not both"};
         double cap = 0;
-        QUILLANE_TAKE(cap, positiveValue("--cap", m_cap, separator));
+        if (auto problem = take(cap, positiveValue("--cap", m_cap, separator)))
+            return *problem;
         o.fixedCap = cap;
     } else {
         if (m_capMinOption->count() > 0)
-            QUILLANE_TAKE(o.capMin, positiveValue("--cap-min", m_capMin, separator));
+            if (auto problem = take(o.capMin, positiveValue("--cap-min", m_capMin, separator)))
+                return *problem;
         if (m_capMaxOption->count() > 0)
-            QUILLANE_TAKE(o.capMax, positiveValue("--cap-max", m_capMax, separator));
+            if (auto problem = take(o.capMax, positiveValue("--cap-max", m_capMax, separator)))
+                return *problem;
         if (auto p = checkRange("--cap-min", "--cap-max", o.capMin, o.capMax, *o.capacitorSeries,
                                 separator, false))
             return *p;
     }
     if (m_rMinOption->count() > 0)
-        QUILLANE_TAKE(o.rMin, positiveValue("--r-min", m_rMin, separator));
+        if (auto problem = take(o.rMin, positiveValue("--r-min", m_rMin, separator)))
+            return *problem;
     if (m_rMaxOption->count() > 0)
-        QUILLANE_TAKE(o.rMax, positiveValue("--r-max", m_rMax, separator));
+        if (auto problem = take(o.rMax, positiveValue("--r-max", m_rMax, separator)))
+            return *problem;
     if (auto p =
             checkRange("--r-min", "--r-max", o.rMin, o.rMax, *o.resistorSeries, separator, true))
         return *p;
 
-    QUILLANE_TAKE(o.opamp, m_opamp.read(separator, &s.opAmpName));
+    if (auto problem = take(o.opamp, m_opamp.read(separator, &s.opAmpName)))
+        return *problem;
 
     // --samples or --seed alone ask for the tolerances at their defaults.
     if (m_toleranceOption->count() > 0 || m_samplesOption->count() > 0 ||
@@ -152,19 +118,20 @@ std::variant<DesignSettings, Problem> DesignOptions::read(char separator) const 
             if (colon == std::string::npos)
                 return Problem{"--tolerance: \"" + m_tolerance +
                                "\" is not of the form R%:C% (for example 1%:5%)"};
-            QUILLANE_TAKE(t.rPercent, percent(m_tolerance.substr(0, colon), separator));
-            QUILLANE_TAKE(t.cPercent, percent(m_tolerance.substr(colon + 1), separator));
+            if (auto problem = take(t.rPercent, percent(m_tolerance.substr(0, colon), separator)))
+                return *problem;
+            if (auto problem = take(t.cPercent, percent(m_tolerance.substr(colon + 1), separator)))
+                return *problem;
         }
         if (m_samplesOption->count() > 0) {
-            long long n = 0;
-            QUILLANE_TAKE(n, wholeNumber("--samples", m_samples, separator, 1, 10'000'000));
-            t.samples = static_cast<int>(n);
+            if (auto problem =
+                    take(t.samples, wholeNumber("--samples", m_samples, separator, 1, 10'000'000)))
+                return *problem;
         }
         if (m_seedOption->count() > 0) {
-            long long seed = 0;
             // Whole numbers a double holds exactly.
-            QUILLANE_TAKE(seed, wholeNumber("--seed", m_seed, separator, 0, 1LL << 53));
-            t.seed = static_cast<std::uint64_t>(seed);
+            if (auto problem = take(t.seed, wholeNumber("--seed", m_seed, separator, 0, 1LL << 53)))
+                return *problem;
         }
         s.tolerance = t;
     }

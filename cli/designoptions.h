@@ -5,6 +5,7 @@
 // --gbw --a0 --tolerance --samples --seed.
 
 #include "cli/command.h"
+#include "cli/opampoptions.h"
 #include "design/search.h"
 #include "design/tolerance.h"
 
@@ -16,20 +17,6 @@ struct DesignSettings {
     design::SearchOptions search;                      // count left at its default
     std::string opAmpName;                             // "TL072", or empty for --gbw
     std::optional<design::ToleranceOptions> tolerance; // when asked for
-};
-
-// The op-amp alone (--opamp NAME | --gbw HZ [--a0 GAIN]), for the commands
-// that take given parts.
-class OpAmpOptions {
-  public:
-    void add(CLI::App &app);
-    // Nothing for an ideal op-amp.
-    std::variant<std::optional<design::OpAmp>, Problem> read(char separator,
-                                                             std::string *name = nullptr) const;
-
-  private:
-    std::string m_opamp, m_gbw, m_a0;
-    CLI::Option *m_opampOption = nullptr, *m_gbwOption = nullptr, *m_a0Option = nullptr;
 };
 
 class DesignOptions {

@@ -72,13 +72,11 @@ struct Normalised {
 // Newton's steps while they stay in the bracket and shrink it fast enough,
 // bisection otherwise. A Newton step below 1e-12 leaves an error near its
 // square, at the level of f's rounding: there is nothing left to gain.
-template <class F, class DF> double bracketedRoot(F f, DF df, double lo, double hi, double x) {
-    const double flo = f(lo);
-    if (flo == 0)
+// `rising`: f is negative at lo and positive at hi, the callers know which.
+template <class F, class DF>
+double bracketedRoot(F f, DF df, double lo, double hi, double x, bool rising) {
+    if (lo == hi)
         return lo;
-    if (f(hi) == 0)
-        return hi;
-    const bool rising = flo < 0;
     // Newton's step must stay in the bracket and be less than half the step
     // before last, or bisection takes over.
     double lastStep = 2 * (hi - lo), stepBefore = lastStep;
@@ -117,6 +115,8 @@ std::optional<std::pair<double, double>> bracketFrom(F f, double from, double gu
         const double fx = f(outer);
         if (!std::isfinite(fx) || outer == 0 || !std::isfinite(outer))
             return std::nullopt;
+        if (fx == 0)
+            return std::pair(outer, outer);
         if ((fx > 0) == positive)
             return factor > 1 ? std::pair(inner, outer) : std::pair(outer, inner);
         inner = outer;
@@ -187,7 +187,8 @@ std::optional<Figures> realised(const Parts &parts, const std::optional<OpAmp> &
                                        : bracketFrom(slope, 1, 0.8, 0.8, true);
     if (!peakBracket)
         return std::nullopt;
-    const double xPeak = bracketedRoot(slope, dSlope, peakBracket->first, peakBracket->second, 1.0);
+    const double xPeak =
+        bracketedRoot(slope, dSlope, peakBracket->first, peakBracket->second, 1.0, false);
     const double pPeak = n.P(xPeak);
 
     // Half power: P(x) = 2 x P(xPeak) / xPeak, once on each side of the peak.
@@ -202,8 +203,10 @@ std::optional<Figures> realised(const Parts &parts, const std::optional<OpAmp> &
     const auto above = bracketFrom(half, xPeak, guessHigh, 1.25, true);
     if (!below || !above)
         return std::nullopt;
-    const double xLow = bracketedRoot(half, dHalf, below->first, below->second, below->first);
-    const double xHigh = bracketedRoot(half, dHalf, above->first, above->second, above->second);
+    const double xLow =
+        bracketedRoot(half, dHalf, below->first, below->second, below->first, false);
+    const double xHigh =
+        bracketedRoot(half, dHalf, above->first, above->second, above->second, true);
 
     Figures fig;
     const double omegaPeak = omegaRef * std::sqrt(xPeak);

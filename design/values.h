@@ -10,10 +10,13 @@
 
 namespace design {
 
-// A bare number is in base units (ohms, farads, hertz). Accepts an optional
-// prefix p n u m k M G (also "R"/"r" as the RKM unit mark for ohms), written
-// after the number ("4.7k") or in place of the separator ("4k7"), and an
-// optional exponent ("1e3"). Never inf, nan, hexadecimal, or trailing text.
+// A bare number is in base units (ohms, farads, hertz). Accepts a sign, an
+// optional prefix p n u m k (or K) M G (also "R"/"r" as the RKM unit mark
+// for ohms), written after the number ("4.7k") or in place of the separator
+// ("4k7", "R47"), and an optional exponent ("1e3"). Never inf, nan,
+// hexadecimal, spaces or trailing text. The value is the double nearest to
+// the decimal written, rounded once. Beyond a double: nothing; below the
+// least one: zero.
 std::optional<double> readValue(std::string_view text, char separator);
 
 // A text that readValue reads back to exactly the same double.
