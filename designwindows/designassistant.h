@@ -16,15 +16,14 @@
 #include <vector>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QTextBrowser;
 
 namespace quillane {
 
+class AssistantInputs;
 class DesignHost;
 class PlotWidget;
 
@@ -58,7 +57,6 @@ class DesignAssistant : public DocumentWindow {
     void buildResults(QWidget *panel);
     void buildMenus();
     void fillFromHost();
-    void showDocument(const AssistantDocument &document);
     void inputsEdited();
     using SearchResult = std::variant<std::vector<design::Candidate>, design::Failure>;
     struct Request {
@@ -68,7 +66,6 @@ class DesignAssistant : public DocumentWindow {
     void recompute();
     void startSearch(Request request);
     void searchFinished();
-    std::optional<AssistantDocument> readInputs();
     void showCandidates(const std::optional<AssistantDocument::Parts> &keep);
     void chooseRow(int row);
     void showChosen();
@@ -80,14 +77,7 @@ class DesignAssistant : public DocumentWindow {
     DesignHost *m_host;
     char m_separator;
 
-    QLineEdit *m_f0 = nullptr, *m_gain = nullptr, *m_q = nullptr;
-    QComboBox *m_resistorSeries = nullptr;
-    QLineEdit *m_rMin = nullptr, *m_rMax = nullptr;
-    QComboBox *m_capacitorSeries = nullptr;
-    QLineEdit *m_cMin = nullptr, *m_cMax = nullptr, *m_cFixed = nullptr;
-    QComboBox *m_opamp = nullptr;
-    QLineEdit *m_gbw = nullptr;
-    QLineEdit *m_rTolerance = nullptr, *m_cTolerance = nullptr;
+    AssistantInputs *m_inputsPanel = nullptr;
     QPushButton *m_use = nullptr, *m_copy = nullptr;
     QTableWidget *m_table = nullptr;
     PlotWidget *m_plot = nullptr;
@@ -102,7 +92,6 @@ class DesignAssistant : public DocumentWindow {
     bool m_searching = false;
     AssistantDocument m_searched; // the inputs of the running search
     std::optional<Request> m_waiting;
-    bool m_showing = false; // filling fields from a file: not an edit
     std::optional<AssistantDocument> m_inputs;
     std::vector<design::Candidate> m_candidates;
     int m_chosen = -1;
