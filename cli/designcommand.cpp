@@ -4,6 +4,7 @@
 #include "cli/designoptions.h"
 #include "design/values.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace cli {
@@ -133,8 +134,17 @@ int designCommand(const Invocation &call) {
                                            {"r2_ohm", c.parts.r2},  {"r3_ohm", c.parts.r3},
                                            {"f0_hz", c.ideal.f0},   {"gain", c.ideal.gain},
                                            {"q", c.ideal.q},        {"error", c.error}};
-            if (c.withOpAmp)
+            // The op-amp limits of these parts: the least GBW that keeps f0
+            // and Q within 1%, and the largest output at f0 the slew rate allows.
+            const double least = design::leastGbw(c.parts, opamp ? opamp->a0 : 1e5);
+            if (std::isfinite(least))
+                item["least_gbw_hz"] = least;
+            if (c.withOpAmp) {
                 item["with_opamp"] = figuresJson(*c.withOpAmp);
+                if (opamp->slewRate > 0)
+                    item["with_opamp"]["slew_limited_peak_v"] =
+                        design::slewLimitedAmplitude(opamp->slewRate, c.withOpAmp->f0);
+            }
             doc["candidates"].push_back(item);
         }
         if (spread) {

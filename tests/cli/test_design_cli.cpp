@@ -154,6 +154,8 @@ TEST(DesignCommand, JsonIsTheEngineResult) {
         EXPECT_EQ(got["with_opamp"]["f0_hz"], want[i].withOpAmp->f0);
         EXPECT_EQ(got["with_opamp"]["gain"], want[i].withOpAmp->gain);
         EXPECT_EQ(got["with_opamp"]["q"], want[i].withOpAmp->q);
+        EXPECT_EQ(got["least_gbw_hz"], design::leastGbw(want[i].parts));
+        EXPECT_FALSE(got["with_opamp"].contains("slew_limited_peak_v")); // --gbw gives no SR
     }
 }
 
@@ -174,6 +176,10 @@ TEST(DesignCommand, ToleranceJsonIsReproducible) {
         for (const char *key : {"min", "p5", "median", "p95", "max", "worst_low", "worst_high"})
             EXPECT_TRUE(t[figure][key].is_number_float()) << figure << " " << key;
     EXPECT_LE(t["f0_hz"]["worst_low"], t["f0_hz"]["min"]);
+    const auto &first = doc["candidates"][0];
+    EXPECT_EQ(first["with_opamp"]["slew_limited_peak_v"],
+              design::slewLimitedAmplitude(design::findOpAmp("TL072")->slewRate,
+                                           first["with_opamp"]["f0_hz"].get<double>()));
     auto other = args;
     other[11] = "100";
     EXPECT_NE(nlohmann::json::parse(run(other).out)["tolerance"]["f0_hz"]["median"],
