@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/appsetup.h"
+#include "app/toolwindows.h"
 #include "calc/filter.h"
 #include "resources/appicon.h"
 #include "windows/placement.h"
@@ -203,7 +204,7 @@ QWidget *makeControl(const Control &c, QWidget *client) {
 
 // The separator of the user's regional settings, as the one character the
 // calculator reads and writes; '.' where the locale's is not plain ASCII.
-char decimalSeparator() {
+char systemSeparator() {
     const QString point = QLocale::system().decimalPoint();
     if (point.size() == 1 && point.at(0).unicode() > 0x20 && point.at(0).unicode() < 0x7F)
         return char(point.at(0).unicode());
@@ -223,7 +224,7 @@ std::optional<QString> runCalculation(Calculation calculation,
         texts[i] = fields[firstInput + i]->text().toUtf8();
         inputs[i] = std::string_view(texts[i].constData(), std::size_t(texts[i].size()));
     }
-    const calc::Result result = calculation(inputs, decimalSeparator());
+    const calc::Result result = calculation(inputs, systemSeparator());
     if (const auto *message = std::get_if<calc::Message>(&result))
         return text(message->text);
     const auto &outputs = std::get<calc::Outputs>(result);
@@ -250,9 +251,12 @@ void showMessageBox(QWidget *parent, const QString &message) {
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), m_referenceWindows(new ReferenceWindows(this)) {
     static_assert(kFieldCount == calc::kFieldCount);
+    static_assert(kFieldCount == DesignHost::FieldCount);
     setObjectName(QStringLiteral("quillane"));
     setWindowTitle(QStringLiteral("Quillane"));
     setMessageSink(nullptr);
+    m_toolWindows = new ToolWindows(
+        this, [this](const QString &message) { m_messageSink(message); }, this);
     buildMenus();
     buildControls();
     placeOnScreen();
@@ -341,6 +345,18 @@ void MainWindow::buildMenus() {
     file_exit->setObjectName(QStringLiteral("file_exit"));
     connect(file_exit, &QAction::triggered, this, &MainWindow::exitProgram);
 
+    // The design windows: loaded, with their library, only when first chosen.
+    QMenu *tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("tools"));
+    QAction *tools_design = tools->addAction(QStringLiteral("&Design Assistant..."));
+    tools_design->setObjectName(QStringLiteral("tools_design"));
+    tools_design->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    QAction *tools_bank = tools->addAction(QStringLiteral("Filter &Bank..."));
+    tools_bank->setObjectName(QStringLiteral("tools_bank"));
+    tools_bank->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    connect(tools_design, &QAction::triggered, m_toolWindows, &ToolWindows::showDesignAssistant);
+    connect(tools_bank, &QAction::triggered, m_toolWindows, &ToolWindows::showFilterBank);
+
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("help"));
     QAction *help_octv = help->addAction(QStringLiteral("&Octaves"));
@@ -376,7 +392,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
         // Qt, the presses alternate between opening the menu and focusing the
         // button without clicking it. Here every press clicks Calculate F, just
         // as Alt+R clicks Calculate R: calculating is what the window is for,
-        // and the File menu stays a click away, or Alt then Down, or Alt+H then
+        // and the File menu stays a click away, or Alt then Down, or Alt+T then
         // Left.
         const auto *shortcut = static_cast<QShortcutEvent *>(event);
         if ((watched == menuBar() || watched == Command3) &&
@@ -406,6 +422,22 @@ void MainWindow::clearFields() {
     for (QLineEdit *field : Text1)
         field->clear();
     Text1[0]->setFocus();
+}
+
+QString MainWindow::fieldText(Field field) const {
+    return Text1[field]->text();
+}
+
+void MainWindow::setFieldText(Field field, const QString &text) {
+    Text1[field]->setText(text);
+}
+
+void MainWindow::pressCalculateF() {
+    Command3->click();
+}
+
+char MainWindow::decimalSeparator() const {
+    return systemSeparator();
 }
 
 void MainWindow::exitProgram() {

@@ -1,7 +1,10 @@
 #pragma once
 // The main window: the seven value fields with their captions, the buttons that
 // run the two calculations, Clear and Exit, the hover help line and the menus.
-// It only moves texts between its fields and the calculator core in calc/.
+// It only moves texts between its fields and the calculator core in calc/, and
+// lends its fields to the design windows of the Tools menu.
+
+#include "app/designhost.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -16,8 +19,9 @@ class QPushButton;
 namespace quillane {
 
 class ReferenceWindows;
+class ToolWindows;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public DesignHost {
     Q_OBJECT
   public:
     explicit MainWindow(QWidget *parent = nullptr);
@@ -29,6 +33,13 @@ class MainWindow : public QMainWindow {
     void setMessageSink(MessageSink sink);
 
     ReferenceWindows *referenceWindows() const { return m_referenceWindows; }
+    ToolWindows *toolWindows() const { return m_toolWindows; }
+
+    QString fieldText(Field field) const override;
+    void setFieldText(Field field, const QString &text) override;
+    void pressCalculateF() override;
+    char decimalSeparator() const override;
+    QWidget *dialogParent() override { return this; }
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,6 +70,7 @@ class MainWindow : public QMainWindow {
     QHash<const QObject *, QString> m_helpTexts;
     MessageSink m_messageSink;
     ReferenceWindows *m_referenceWindows = nullptr;
+    ToolWindows *m_toolWindows = nullptr;
 };
 
 } // namespace quillane

@@ -3,7 +3,7 @@
 
 QUILLANE_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libgl-dev
     fonts-liberation2 libcli11-dev nlohmann-json3-dev
 )
 QUILLANE_TEST_PACKAGES=(

@@ -480,14 +480,18 @@ class TestMainWindow : public QObject {
         QTest::keyClick(m_window.get(), Qt::Key_R, Qt::AltModifier);
         QTRY_COMPARE(fieldTexts().mid(4), localised({"63.661", "2.053", "127.323"}));
 
-        // The File menu stays reachable from the keyboard: through the Help menu,
-        // or Alt alone, then Down.
+        // The File menu stays reachable from the keyboard: through the Help menu
+        // and the Tools menu beside it, or Alt alone, then Down.
         QTest::keyClick(m_window.get(), Qt::Key_H, Qt::AltModifier);
         QTRY_VERIFY(QApplication::activePopupWidget());
         QCOMPARE(QApplication::activePopupWidget()->objectName(), QStringLiteral("help"));
-        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Left);
-        QTRY_VERIFY(QApplication::activePopupWidget());
-        QCOMPARE(QApplication::activePopupWidget()->objectName(), QStringLiteral("file"));
+        for (const char *menu : {"tools", "file"}) {
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Left);
+            QTRY_COMPARE(QApplication::activePopupWidget()
+                             ? QApplication::activePopupWidget()->objectName()
+                             : QString(),
+                         QLatin1String(menu));
+        }
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!QApplication::activePopupWidget());
         // Esc leaves the menu bar itself too, back to the field.
@@ -509,16 +513,22 @@ class TestMainWindow : public QObject {
             QStringList items;
             for (const QAction *a : actions) {
                 const QString name = a->menu() ? a->menu()->objectName() : a->objectName();
-                items << name + QLatin1Char('=') + a->text();
-                if (!a->shortcut().isEmpty() || a->isCheckable() || a->isSeparator())
+                QString item = name + QLatin1Char('=') + a->text();
+                if (!a->shortcut().isEmpty())
+                    item += QLatin1Char(' ') + a->shortcut().toString(QKeySequence::PortableText);
+                items << item;
+                if (a->isCheckable() || a->isSeparator())
                     items << QStringLiteral("unexpected extras on ") + name;
             }
             return items;
         };
         QCOMPARE(describe(m_window->menuBar()->actions()),
-                 QStringList({"file=&File", "help=&Help"}));
+                 QStringList({"file=&File", "tools=&Tools", "help=&Help"}));
         QCOMPARE(describe(control<QMenu>(QStringLiteral("file"))->actions()),
                  QStringList({"file_exit=E&xit"}));
+        QCOMPARE(describe(control<QMenu>(QStringLiteral("tools"))->actions()),
+                 QStringList({"tools_design=&Design Assistant... Ctrl+D",
+                              "tools_bank=Filter &Bank... Ctrl+B"}));
         QCOMPARE(describe(control<QMenu>(QStringLiteral("help"))->actions()),
                  QStringList(
                      {"help_octv=&Octaves", "help_pref=&Preferred Values", "help_about=&About"}));

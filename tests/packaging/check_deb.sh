@@ -47,7 +47,7 @@ long_line=$(awk 'length > 80' <<<"$description")
 [ -z "$long_line" ] || fail "description lines over 80 columns: $long_line"
 [ "$(field Installed-Size)" -gt 0 ] || fail "Installed-Size is missing"
 
-diff -u <(quillane_expected_files "$id" | sed 's|^|usr/|') \
+diff -u <(quillane_expected_files "$id" "$build" | sed 's|^|usr/|') \
     <(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort) \
     || fail "the package's files differ from the expected ones (- expected, + packaged)"
 owners=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv | awk '{print $2}' | sort -u)

@@ -13,7 +13,7 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-diff -u <(quillane_expected_files "$id") <(cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) \
+diff -u <(quillane_expected_files "$id" "$build") <(cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) \
     || fail "the installed files differ from the expected ones (- expected, + installed)"
 
 binary=$prefix/bin/quillane
@@ -22,6 +22,10 @@ file -b "$binary" | grep -q '^ELF .* executable' || fail "bin/quillane is not an
 # A run path into the build tree would load stale libraries or none at all.
 if readelf -d "$binary" | grep -qE '\((RPATH|RUNPATH)\)'; then
     fail "bin/quillane keeps a run path: $(readelf -d "$binary" | grep -E 'R(UN)?PATH')"
+fi
+library=$prefix/$(quillane_expected_files "$id" "$build" | grep '/quillane/lib')
+if readelf -d "$library" | grep -qE '\((RPATH|RUNPATH)\)'; then
+    fail "the design windows' library keeps a run path"
 fi
 # The id the program announces is what ties its windows to the menu entry; Qt
 # keeps string literals as UTF-16.
@@ -39,4 +43,4 @@ done
 
 cmp -s "$prefix/share/doc/quillane/copyright" "$(dirname "$0")/../../LICENSE" \
     || fail "share/doc/quillane/copyright is not the licence"
-echo "installed $(quillane_expected_files "$id" | wc -l) files as expected"
+echo "installed $(quillane_expected_files "$id" "$build" | wc -l) files as expected"

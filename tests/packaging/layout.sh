@@ -1,12 +1,16 @@
 # Sourced by the packaging checks: what an installation must consist of,
 # relative to its prefix, and small helpers they share.
 
-# Usage: quillane_expected_files APP_ID
+# Usage: quillane_expected_files APP_ID BUILD_DIR
 quillane_expected_files() {
-    local id=$1 size
+    local id=$1 build=$2 size libdir
+    # The private library folder follows the build's GNUInstallDirs choice
+    # (lib, or lib/<multiarch> for a /usr prefix).
+    libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
     {
         echo bin/quillane
         echo bin/quillane-calc
+        echo "${libdir:-lib}/quillane/libquillane_designwindows.so"
         echo "share/applications/$id.desktop"
         echo share/doc/quillane/copyright
         for size in 16 22 24 32 48 64 128 256; do

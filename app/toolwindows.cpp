@@ -1,0 +1,100 @@
+#include "app/toolwindows.h"
+
+#include "app/designhost.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QWidget>
+
+namespace quillane {
+namespace {
+
+void bringToFront(QWidget *window) {
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+ToolWindows::ToolWindows(DesignHost *host, std::function<void(const QString &)> report,
+                         QObject *parent)
+    : QObject(parent), m_host(host), m_report(std::move(report)) {}
+
+ToolWindows::~ToolWindows() {
+    // The windows hold the host; they must not outlive it. The library stays
+    // mapped until the program ends: unloading code whose objects Qt may still
+    // reference (metatypes, queued events) is not worth the few pages.
+    delete m_designAssistant.data();
+    delete m_filterBank.data();
+}
+
+QWidget *ToolWindows::designAssistant() const {
+    return m_designAssistant;
+}
+
+QWidget *ToolWindows::filterBank() const {
+    return m_filterBank;
+}
+
+QStringList ToolWindows::libraryFolders() {
+    const QString program = QCoreApplication::applicationDirPath();
+    return {program,
+            QDir::cleanPath(program + QLatin1Char('/') + QStringLiteral(QUILLANE_PRIVATE_LIBDIR))};
+}
+
+void ToolWindows::showDesignAssistant() {
+    show(m_designAssistant, kOpenDesignAssistant);
+}
+
+void ToolWindows::showFilterBank() {
+    show(m_filterBank, kOpenFilterBank);
+}
+
+void ToolWindows::show(QPointer<QWidget> &window, const char *entryPoint) {
+    if (!window) {
+        if (!m_library) {
+            QString problem;
+            for (const QString &folder : libraryFolders()) {
+                // A full path to the one file: never the loader's search path.
+                const QString path =
+                    QDir(folder).absoluteFilePath(QStringLiteral(QUILLANE_DESIGN_LIBRARY));
+                if (!QFileInfo(path).isFile())
+                    continue;
+                auto library = std::make_unique<QLibrary>(path);
+                if (library->load()) {
+                    m_library = std::move(library);
+                    break;
+                }
+                problem = library->errorString();
+            }
+            if (!m_library) {
+                m_report(
+                    problem.isEmpty()
+                        ? QStringLiteral("The design windows cannot be opened: their library "
+                                         "%1 is in neither %2.")
+                              .arg(QStringLiteral(QUILLANE_DESIGN_LIBRARY),
+                                   libraryFolders().join(QStringLiteral(" nor ")))
+                        : QStringLiteral("The design windows cannot be opened: %1").arg(problem));
+                return;
+            }
+        }
+        const auto open = reinterpret_cast<QuillaneOpenWindow>(m_library->resolve(entryPoint));
+        if (!open) {
+            m_report(QStringLiteral("The design windows cannot be opened: their library "
+                                    "lacks %1.")
+                         .arg(QLatin1String(entryPoint)));
+            return;
+        }
+        window = open(m_host);
+        if (!window)
+            return;
+    }
+    bringToFront(window);
+}
+
+} // namespace quillane

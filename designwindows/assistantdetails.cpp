@@ -1,0 +1,105 @@
+#include "designwindows/assistantdetails.h"
+
+#include "design/tolerance.h"
+#include "designwindows/numbertext.h"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace quillane {
+
+QString assistantDetails(const design::Candidate &candidate, const AssistantDocument &in,
+                         const std::optional<design::OpAmp> &amp, const QString &opampName,
+                         const std::optional<design::Figures> &real, int samples, char separator) {
+    const design::Parts &parts = candidate.parts;
+    const auto cell = [](const QString &text) {
+        return QStringLiteral("<td align=right>%1</td>").arg(text.toHtmlEscaped());
+    };
+    QString html;
+    const auto figures = [&](const QString &title, const design::Figures &f) {
+        html += QStringLiteral("<h4>%1</h4><table cellspacing=0 cellpadding=2>"
+                               "<tr><th></th><th align=right>realised</th>"
+                               "<th align=right>error</th></tr>")
+                    .arg(title.toHtmlEscaped());
+        const auto row = [&](const QString &name, double value, double target, int digits) {
+            html += QStringLiteral("<tr><td>%1</td>").arg(name) +
+                    cell(shortNumber(value, digits, separator)) +
+                    cell(signedPercent(value / target - 1, separator)) + QStringLiteral("</tr>");
+        };
+        row(QStringLiteral("f0 (Hz)"), f.f0, in.f0, 6);
+        row(QStringLiteral("Gain"), f.gain, in.gain, 5);
+        row(QStringLiteral("Q"), f.q, in.q, 5);
+        html += QStringLiteral("</table>");
+    };
+    figures(QStringLiteral("Ideal op-amp"), candidate.ideal);
+    if (amp && candidate.withOpAmp)
+        figures(QStringLiteral("With %1").arg(opampName), *candidate.withOpAmp);
+
+    html += QStringLiteral("<h4>Op-amp</h4><p>");
+    const double least = design::leastGbw(parts);
+    html += QStringLiteral("Least GBW for f0 and Q within 1%: %1")
+                .arg(frequencyText(least, separator).toHtmlEscaped());
+    if (amp)
+        html +=
+            QStringLiteral(" (%1 has %2: %3)")
+                .arg(opampName.toHtmlEscaped(), frequencyText(amp->gbw, separator).toHtmlEscaped(),
+                     amp->gbw >= least ? QStringLiteral("enough")
+                                       : QStringLiteral("<b>too slow</b>"));
+    if (amp && amp->slewRate > 0 && real)
+        html += QStringLiteral("<br>Largest output at f0 the slew rate allows: %1 V peak")
+                    .arg(shortNumber(design::slewLimitedAmplitude(amp->slewRate, real->f0), 3,
+                                     separator));
+    html += QStringLiteral("</p>");
+
+    design::ToleranceOptions options;
+    options.rPercent = in.rTolerance;
+    options.cPercent = in.cTolerance;
+    options.samples = samples;
+    const design::ToleranceReport report = design::tolerance(parts, amp, in.f0, options);
+    html +=
+        QStringLiteral("<h4>Tolerances: R \u00B1%1 %, C \u00B1%2 %, %3 samples</h4>"
+                       "<table cellspacing=0 cellpadding=2><tr><th></th>"
+                       "<th align=right>f0 (Hz)</th><th align=right>Gain</th>"
+                       "<th align=right>Q</th><th align=right>at f0 (dB)</th></tr>")
+            .arg(shortNumber(in.rTolerance, 3, separator), shortNumber(in.cTolerance, 3, separator))
+            .arg(samples);
+    // One row per statistic, one column per figure: narrow enough to sit
+    // beside the designs.
+    using Field = double design::Spread::*;
+    const std::pair<const char *, Field> statistics[] = {
+        {"min", &design::Spread::min},
+        {"5%", &design::Spread::p5},
+        {"median", &design::Spread::median},
+        {"95%", &design::Spread::p95},
+        {"max", &design::Spread::max},
+        {"worst low", &design::Spread::worstLow},
+        {"worst high", &design::Spread::worstHigh}};
+    for (const auto &[name, field] : statistics)
+        html += QStringLiteral("<tr><td>%1</td>").arg(QLatin1String(name)) +
+                cell(shortNumber(report.f0.*field, 5, separator)) +
+                cell(shortNumber(report.gain.*field, 4, separator)) +
+                cell(shortNumber(report.q.*field, 4, separator)) +
+                cell(shortNumber(report.gainAtF0Db.*field, 3, separator)) + QStringLiteral("</tr>");
+    html += QStringLiteral("</table>");
+
+    const design::Sensitivities s = design::sensitivities(parts, amp);
+    html += QStringLiteral("<h4>Sensitivities (d ln figure / d ln part)</h4>"
+                           "<table cellspacing=0 cellpadding=2><tr><th></th>");
+    for (const char *head : {"R1", "R2", "R3", "C1", "C2"})
+        html += QStringLiteral("<th align=right>%1</th>").arg(QLatin1String(head));
+    html += QStringLiteral("</tr>");
+    const auto sensitivityRow = [&](const QString &name, const std::array<double, 5> &values) {
+        html += QStringLiteral("<tr><td>%1</td>").arg(name);
+        for (const double v : values)
+            html += cell(shortNumber(std::abs(v) < 1e-9 ? 0 : v, 3, separator));
+        html += QStringLiteral("</tr>");
+    };
+    sensitivityRow(QStringLiteral("f0"), s.f0);
+    sensitivityRow(QStringLiteral("Gain"), s.gain);
+    sensitivityRow(QStringLiteral("Q"), s.q);
+    html += QStringLiteral("</table>");
+    return html;
+}
+
+} // namespace quillane

@@ -1,0 +1,18 @@
+#pragma once
+// The details of one design as the Design Assistant shows them: its figures
+// against the target, the op-amp's limits, the spread under part tolerances
+// and the sensitivities, as a small HTML document of tables.
+
+#include "design/search.h"
+#include "designwindows/assistantfile.h"
+
+#include <QString>
+#include <optional>
+
+namespace quillane {
+
+QString assistantDetails(const design::Candidate &candidate, const AssistantDocument &in,
+                         const std::optional<design::OpAmp> &amp, const QString &opampName,
+                         const std::optional<design::Figures> &real, int samples, char separator);
+
+} // namespace quillane

@@ -1,0 +1,562 @@
+#include "designwindows/designassistant.h"
+
+#include "app/designhost.h"
+#include "calc/fieldvalue.h"
+#include "design/netlist.h"
+#include "design/tolerance.h"
+#include "design/values.h"
+#include "designwindows/assistantdetails.h"
+#include "designwindows/assistantinputs.h"
+#include "designwindows/designfile.h"
+#include "designwindows/numbertext.h"
+#include "designwindows/plotwidget.h"
+#include "designwindows/responseband.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
+
+namespace quillane {
+namespace {
+
+// A keystroke's worth: typing "4k7" recomputes once, not three times.
+constexpr int kRecomputeDelayMs = 30;
+constexpr int kCandidateCount = 12;
+constexpr int kSweepPoints = 241;
+// The plotted spread: fewer samples than the figures' 10,000 keep a new choice
+// instant, and 2,000 put the 5% and 95% levels within a fraction of a dB.
+constexpr int kBandSamples = 2000;
+constexpr int kToleranceSamples = 10000;
+
+const QColor kTargetColour(0x6B, 0x72, 0x80);
+const QColor kIdealColour(0x1F, 0x5F, 0xBF);
+const QColor kRealColour(0xC2, 0x41, 0x0C);
+const QColor kBandColour(0x1F, 0x5F, 0xBF);
+const QColor kMarkerColour(0x11, 0x11, 0x11);
+
+QString fromStd(const std::string &text) {
+    return QString::fromStdString(text);
+}
+
+std::vector<PlotPoint> plotPoints(const std::vector<design::ResponsePoint> &response) {
+    std::vector<PlotPoint> points;
+    points.reserve(response.size());
+    for (const design::ResponsePoint &p : response)
+        points.push_back({p.f, p.magnitudeDb, p.phaseDeg});
+    return points;
+}
+
+} // namespace
+
+DesignAssistant::DesignAssistant(DesignHost *host, QWidget *parent)
+    : DocumentWindow(QString::fromLatin1(kAssistantKind), QStringLiteral("design"), parent),
+      m_host(host), m_separator(host ? host->decimalSeparator() : '.') {
+    setObjectName(QStringLiteral("design_assistant"));
+    setWindowTitle(QStringLiteral("Design Assistant"));
+
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->setChildrenCollapsible(false);
+    auto *inputs = new QWidget;
+    buildInputs(inputs);
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(inputs);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(inputs->sizeHint().width() + 16);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto *results = new QWidget;
+    buildResults(results);
+    splitter->addWidget(scroll);
+    splitter->addWidget(results);
+    splitter->setStretchFactor(1, 1);
+    setCentralWidget(splitter);
+
+    m_status = new QLabel;
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setAccessibleName(QStringLiteral("Status"));
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addWidget(m_status, 1);
+    buildMenus();
+
+    m_recompute.setSingleShot(true);
+    m_recompute.setInterval(kRecomputeDelayMs);
+    connect(&m_recompute, &QTimer::timeout, this, &DesignAssistant::recompute);
+    connect(&m_watcher, &QFutureWatcher<SearchResult>::finished, this,
+            &DesignAssistant::searchFinished);
+    m_busy.setSingleShot(true);
+    m_busy.setInterval(200);
+    connect(&m_busy, &QTimer::timeout, this,
+            [this] { m_status->setText(QStringLiteral("Searching...")); });
+
+    fillFromHost();
+    updateEnabled();
+    recompute();
+    // Below this the plot and the table stop being readable.
+    setMinimumSize(720, 500);
+    resize(1100, 720);
+}
+
+DesignAssistant::~DesignAssistant() {
+    // A search still running finishes in the pool; its result has no one to go to.
+    disconnect(&m_watcher, nullptr, this, nullptr);
+}
+
+void DesignAssistant::buildInputs(QWidget *panel) {
+    auto *column = new QVBoxLayout(panel);
+    m_inputsPanel = new AssistantInputs(m_separator);
+    column->addWidget(m_inputsPanel);
+    m_use = new QPushButton(QStringLiteral("&Use in Main Window"));
+    m_use->setObjectName(QStringLiteral("use_in_main"));
+    m_use->setAccessibleDescription(QStringLiteral(
+        "Writes the chosen parts into the main window's fields and presses Calculate F there"));
+    m_copy = new QPushButton(QStringLiteral("Co&py Parts"));
+    m_copy->setObjectName(QStringLiteral("copy_parts"));
+    m_copy->setAccessibleDescription(QStringLiteral("Copies the chosen parts as text"));
+    for (QPushButton *button : {m_use, m_copy}) {
+        button->setAutoDefault(false);
+        column->addWidget(button);
+    }
+    column->addStretch(1);
+    connect(m_use, &QPushButton::clicked, this, &DesignAssistant::useInMainWindow);
+    connect(m_copy, &QPushButton::clicked, this, &DesignAssistant::copyParts);
+    connect(m_inputsPanel, &AssistantInputs::edited, this, &DesignAssistant::inputsEdited);
+}
+
+void DesignAssistant::buildResults(QWidget *panel) {
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *vertical = new QSplitter(Qt::Vertical);
+    vertical->setChildrenCollapsible(false);
+
+    auto *plotPanel = new QWidget;
+    auto *plotColumn = new QVBoxLayout(plotPanel);
+    plotColumn->setContentsMargins(0, 0, 0, 0);
+    m_plot = new PlotWidget;
+    m_plot->setObjectName(QStringLiteral("plot"));
+    m_plot->setAccessibleName(QStringLiteral("Frequency response"));
+    m_plot->setAccessibleDescription(
+        QStringLiteral("Level over frequency of the target and the chosen design. Left and Right "
+                       "move the reading, Shift for larger steps, P shows the phase."));
+    m_plot->setDecimalSeparator(m_separator);
+    m_phase = new QCheckBox(QStringLiteral("Show p&hase"));
+    m_phase->setObjectName(QStringLiteral("phase"));
+    m_phase->setAccessibleDescription(QStringLiteral("Adds the phase on a second axis"));
+    m_readout = new QLabel;
+    m_readout->setObjectName(QStringLiteral("readout"));
+    m_readout->setAccessibleName(QStringLiteral("Plot reading"));
+    m_readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_phase);
+    row->addWidget(m_readout, 1);
+    plotColumn->addWidget(m_plot, 1);
+    plotColumn->addLayout(row);
+    connect(m_phase, &QCheckBox::toggled, m_plot, &PlotWidget::setPhaseShown);
+    connect(m_plot, &PlotWidget::phaseShownChanged, m_phase, &QCheckBox::setChecked);
+    connect(m_plot, &PlotWidget::readoutChanged, m_readout, &QLabel::setText);
+
+    auto *horizontal = new QSplitter(Qt::Horizontal);
+    horizontal->setChildrenCollapsible(false);
+    m_table = new QTableWidget(0, 8);
+    m_table->setObjectName(QStringLiteral("candidates"));
+    m_table->setAccessibleName(QStringLiteral("Designs, best first"));
+    m_table->setHorizontalHeaderLabels({QStringLiteral("C"), QStringLiteral("R1"),
+                                        QStringLiteral("R2"), QStringLiteral("R3"),
+                                        QStringLiteral("f0 (Hz)"), QStringLiteral("Gain"),
+                                        QStringLiteral("Q"), QStringLiteral("Error")});
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setTabKeyNavigation(false);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setAlternatingRowColors(true);
+    connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row) { chooseRow(row); });
+
+    m_details = new QTextBrowser;
+    m_details->setObjectName(QStringLiteral("details"));
+    m_details->setAccessibleName(QStringLiteral("Details of the chosen design"));
+    m_details->setOpenLinks(false);
+    m_details->setTabChangesFocus(true);
+    horizontal->addWidget(m_table);
+    horizontal->addWidget(m_details);
+    horizontal->setStretchFactor(0, 3);
+    horizontal->setStretchFactor(1, 2);
+
+    vertical->addWidget(plotPanel);
+    vertical->addWidget(horizontal);
+    vertical->setStretchFactor(0, 3);
+    vertical->setStretchFactor(1, 2);
+    column->addWidget(vertical);
+}
+
+void DesignAssistant::buildMenus() {
+    QMenu *file = fileMenu();
+    const auto item = [&](const char *name, const QString &text) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(QLatin1String(name));
+        file->insertAction(closeAction(), action);
+        return action;
+    };
+    connect(item("file_netlist", QStringLiteral("Export &Netlist...")), &QAction::triggered, this,
+            &DesignAssistant::exportNetlist);
+    connect(item("file_png", QStringLiteral("Export Plot as P&NG...")), &QAction::triggered, this,
+            [this] {
+                exportFile(QStringLiteral("Export plot as PNG"),
+                           QStringLiteral("PNG picture (*.png)"), QStringLiteral(".png"),
+                           [this](const QString &path) {
+                               return m_plot->exportPng(path, m_plot->size());
+                           });
+            });
+    connect(item("file_svg", QStringLiteral("Export Plot as S&VG...")), &QAction::triggered, this,
+            [this] {
+                exportFile(QStringLiteral("Export plot as SVG"),
+                           QStringLiteral("SVG drawing (*.svg)"), QStringLiteral(".svg"),
+                           [this](const QString &path) {
+                               return m_plot->exportSvg(path, m_plot->size(), windowTitle());
+                           });
+            });
+    connect(item("file_csv", QStringLiteral("Export Plot &Data as CSV...")), &QAction::triggered,
+            this, [this] {
+                exportFile(QStringLiteral("Export plot data as CSV"),
+                           QStringLiteral("CSV data (*.csv)"), QStringLiteral(".csv"),
+                           [this](const QString &path) { return m_plot->exportCsv(path); });
+            });
+    file->insertSeparator(closeAction());
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("edit"));
+    QAction *copy = edit->addAction(QStringLiteral("Copy &Parts"));
+    copy->setObjectName(QStringLiteral("edit_copy_parts"));
+    copy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    connect(copy, &QAction::triggered, this, &DesignAssistant::copyParts);
+    QAction *use = edit->addAction(QStringLiteral("&Use in Main Window"));
+    use->setObjectName(QStringLiteral("edit_use_in_main"));
+    use->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    connect(use, &QAction::triggered, this, &DesignAssistant::useInMainWindow);
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("view"));
+    QAction *phase = view->addAction(QStringLiteral("Show &Phase"));
+    phase->setObjectName(QStringLiteral("view_phase"));
+    phase->setCheckable(true);
+    connect(phase, &QAction::toggled, m_phase, &QCheckBox::setChecked);
+    connect(m_phase, &QCheckBox::toggled, phase, &QAction::setChecked);
+}
+
+void DesignAssistant::fillFromHost() {
+    AssistantDocument document;
+    if (m_host) {
+        // The main window's fields in its own units, read as its calculator
+        // reads them; a field that holds no positive number leaves the default.
+        const auto number = [this](DesignHost::Field field) -> std::optional<double> {
+            const QByteArray text = m_host->fieldText(field).toUtf8();
+            const auto value =
+                calc::readField(std::string_view(text.constData(), text.size()), m_separator);
+            if (!value || value->negative || !(value->value > 0) || !std::isfinite(value->value))
+                return std::nullopt;
+            return value->value;
+        };
+        document.f0 = number(DesignHost::Frequency).value_or(document.f0);
+        document.gain = number(DesignHost::Gain).value_or(document.gain);
+        document.q = number(DesignHost::Q).value_or(document.q);
+        // In farads at 15 digits, as the field shows nanofarads: 4.7 nF is
+        // 4.7e-9, not the 4.700000000000001e-9 of 4.7 * 1e-9.
+        if (const auto nano = number(DesignHost::CapNano))
+            document.fixedCap = design::readValue(design::figureText(*nano * 1e-9, '.', 15), '.');
+    }
+    m_inputsPanel->show(document);
+}
+
+void DesignAssistant::updateEnabled() {
+    const bool chosen = m_chosen >= 0;
+    m_use->setEnabled(chosen && m_host);
+    m_copy->setEnabled(chosen);
+}
+
+void DesignAssistant::inputsEdited() {
+    setModified(true);
+    m_recompute.start();
+}
+
+void DesignAssistant::recomputeNow() {
+    if (m_recompute.isActive()) {
+        m_recompute.stop();
+        recompute();
+    }
+}
+
+std::optional<design::OpAmp> DesignAssistant::opAmp(const AssistantDocument &d) const {
+    switch (d.opamp) {
+    case AssistantDocument::OpAmp::Ideal:
+        break;
+    case AssistantDocument::OpAmp::Model:
+        if (const auto *model = design::findOpAmp(d.opampModel.toStdString()))
+            return design::OpAmp{model->gbw, 1e5, model->slewRate};
+        break;
+    case AssistantDocument::OpAmp::Gbw:
+        return design::OpAmp{d.gbw, 1e5, 0};
+    }
+    return std::nullopt;
+}
+
+QString DesignAssistant::opAmpName(const AssistantDocument &d) const {
+    switch (d.opamp) {
+    case AssistantDocument::OpAmp::Ideal:
+        break;
+    case AssistantDocument::OpAmp::Model:
+        return d.opampModel;
+    case AssistantDocument::OpAmp::Gbw:
+        return QStringLiteral("GBW %1").arg(frequencyText(d.gbw, m_separator));
+    }
+    return QStringLiteral("ideal op-amp");
+}
+
+void DesignAssistant::recompute() {
+    const auto read = m_inputsPanel->read();
+    if (const auto *problem = std::get_if<QString>(&read)) {
+        m_status->setText(*problem);
+        return; // the last good results stay
+    }
+    const auto *document = &std::get<AssistantDocument>(read);
+    Request request{*document, {}};
+    design::SearchOptions &options = request.options;
+    options.resistorSeries = design::findSeries(document->resistorSeries.toStdString());
+    options.capacitorSeries =
+        document->fixedCap ? nullptr : design::findSeries(document->capacitorSeries.toStdString());
+    options.fixedCap = document->fixedCap;
+    options.capMin = document->capMin;
+    options.capMax = document->capMax;
+    options.rMin = document->rMin;
+    options.rMax = document->rMax;
+    options.opamp = opAmp(*document);
+    options.count = kCandidateCount;
+    if (m_searching) {
+        // One search at a time; only the newest inputs are worth searching next.
+        m_waiting = std::move(request);
+        return;
+    }
+    startSearch(std::move(request));
+}
+
+void DesignAssistant::startSearch(Request request) {
+    m_searching = true;
+    m_searched = std::move(request.document);
+    m_busy.start();
+    // Most searches take well under a millisecond, some (a fixed capacitor,
+    // a fine series, an op-amp) far longer: off the window's thread, so typing
+    // never waits for them.
+    m_watcher.setFuture(
+        QtConcurrent::run([target = design::Target{m_searched.f0, m_searched.gain, m_searched.q},
+                           options = request.options] { return design::search(target, options); }));
+}
+
+void DesignAssistant::searchFinished() {
+    m_searching = false;
+    m_busy.stop();
+    if (m_waiting) {
+        Request next = std::move(*m_waiting);
+        m_waiting.reset();
+        startSearch(std::move(next));
+        return;
+    }
+    auto found = m_watcher.result();
+    if (const auto *failure = std::get_if<design::Failure>(&found)) {
+        m_status->setText(fromStd(failure->message));
+        return;
+    }
+    // The parts of an opened file, or else the parts chosen so far, stay
+    // chosen when the new designs hold them.
+    std::optional<AssistantDocument::Parts> keep = m_pendingChoice;
+    m_pendingChoice.reset();
+    if (const auto current = chosen(); current && !keep)
+        keep = AssistantDocument::Parts{current->parts.c1, current->parts.r1, current->parts.r2,
+                                        current->parts.r3};
+    m_inputs = m_searched;
+    m_candidates = std::get<std::vector<design::Candidate>>(std::move(found));
+    showCandidates(keep);
+    m_status->setText(
+        QStringLiteral("%1 designs, best first; the best is within %2 of the target.")
+            .arg(m_candidates.size())
+            .arg(signedPercent(m_candidates.front().error, m_separator).remove(QLatin1Char('+'))));
+}
+
+bool DesignAssistant::isBusy() const {
+    return m_searching || m_recompute.isActive();
+}
+
+void DesignAssistant::showCandidates(const std::optional<AssistantDocument::Parts> &keep) {
+    const QSignalBlocker blocker(m_table);
+    m_table->setRowCount(int(m_candidates.size()));
+    int row = 0;
+    for (std::size_t i = 0; i < m_candidates.size(); ++i) {
+        const design::Candidate &c = m_candidates[i];
+        const design::Figures &shown = c.withOpAmp ? *c.withOpAmp : c.ideal;
+        const QStringList cells{
+            fromStd(design::capacitorText(c.parts.c1, m_separator)),
+            fromStd(design::resistorText(c.parts.r1, m_separator)),
+            fromStd(design::resistorText(c.parts.r2, m_separator)),
+            fromStd(design::resistorText(c.parts.r3, m_separator)),
+            shortNumber(shown.f0, 5, m_separator),
+            shortNumber(shown.gain, 4, m_separator),
+            shortNumber(shown.q, 4, m_separator),
+            shortNumber(c.error * 100, 2, m_separator) + QStringLiteral(" %"),
+        };
+        for (int column = 0; column < cells.size(); ++column) {
+            auto *item = new QTableWidgetItem(cells[column]);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_table->setItem(int(i), column, item);
+        }
+        if (keep && keep->c == c.parts.c1 && keep->r1 == c.parts.r1 && keep->r2 == c.parts.r2 &&
+            keep->r3 == c.parts.r3)
+            row = int(i);
+    }
+    m_table->setCurrentCell(row, 0);
+    m_chosen = row;
+    showChosen();
+}
+
+void DesignAssistant::chooseRow(int row) {
+    if (row < 0 || row >= int(m_candidates.size()) || row == m_chosen)
+        return;
+    m_chosen = row;
+    setModified(true);
+    showChosen();
+}
+
+std::optional<design::Candidate> DesignAssistant::chosen() const {
+    if (m_chosen < 0 || m_chosen >= int(m_candidates.size()))
+        return std::nullopt;
+    return m_candidates[std::size_t(m_chosen)];
+}
+
+void DesignAssistant::showChosen() {
+    updateEnabled();
+    const auto candidate = chosen();
+    if (!candidate || !m_inputs)
+        return;
+    const AssistantDocument &in = *m_inputs;
+    const design::Parts &parts = candidate->parts;
+    const auto amp = opAmp(in);
+    const double from = in.f0 / 10, to = in.f0 * 10;
+
+    std::vector<PlotCurve> curves;
+    if (const auto exact = design::exactParts({in.f0, in.gain, in.q}, parts.c1))
+        curves.push_back(
+            {QStringLiteral("Target"), kTargetColour,
+             plotPoints(design::response(*exact, std::nullopt, from, to, kSweepPoints)),
+             Qt::DashLine, 1.4});
+    curves.push_back({amp ? QStringLiteral("Chosen (ideal op-amp)") : QStringLiteral("Chosen"),
+                      kIdealColour,
+                      plotPoints(design::response(parts, std::nullopt, from, to, kSweepPoints)),
+                      Qt::SolidLine, 1.8});
+    if (amp)
+        curves.push_back({QStringLiteral("Chosen with %1").arg(opAmpName(in)), kRealColour,
+                          plotPoints(design::response(parts, amp, from, to, kSweepPoints)),
+                          Qt::SolidLine, 1.8});
+    const std::vector<double> frequencies = logSweep(from, to, kSweepPoints);
+    const ResponseBand spread =
+        responseBand(parts, amp, frequencies, in.rTolerance, in.cTolerance, kBandSamples, 1);
+    m_plot->setBands(
+        {{QStringLiteral("Tolerance 5-95%"), kBandColour, frequencies, spread.p5, spread.p95}});
+    m_plot->setCurves(std::move(curves));
+
+    const auto real = design::realised(parts, amp);
+    std::vector<PlotMarker> markers;
+    if (real) {
+        const double halfPower = 20 * std::log10(real->gain) - 10 * std::log10(2.0);
+        markers.push_back(
+            {frequencyText(real->fLow, m_separator), real->fLow, halfPower, kMarkerColour});
+        markers.push_back(
+            {frequencyText(real->fHigh, m_separator), real->fHigh, halfPower, kMarkerColour});
+    }
+    m_plot->setMarkers(std::move(markers));
+
+    m_details->setHtml(
+        assistantDetails(*candidate, in, amp, opAmpName(in), real, kToleranceSamples, m_separator));
+}
+
+QString DesignAssistant::partsText() const {
+    const auto candidate = chosen();
+    if (!candidate)
+        return {};
+    const design::Parts &p = candidate->parts;
+    return QStringLiteral("C1, C2  %1\nR1      %2\nR2      %3\nR3      %4\n")
+        .arg(fromStd(design::capacitorText(p.c1, m_separator)),
+             fromStd(design::resistorText(p.r1, m_separator)),
+             fromStd(design::resistorText(p.r2, m_separator)),
+             fromStd(design::resistorText(p.r3, m_separator)));
+}
+
+void DesignAssistant::copyParts() {
+    if (chosen())
+        QGuiApplication::clipboard()->setText(partsText());
+}
+
+void DesignAssistant::useInMainWindow() {
+    const auto candidate = chosen();
+    if (!candidate || !m_host)
+        return;
+    // In the main window's units and its own number format, which its
+    // calculator reads back; 15 digits also drop the noise of 4.7e-9 / 1e-9.
+    const auto write = [this](DesignHost::Field field, double value) {
+        m_host->setFieldText(field, fromStd(calc::numberText(value, m_separator)));
+    };
+    write(DesignHost::CapNano, candidate->parts.c1 / 1e-9);
+    write(DesignHost::R1Kilo, candidate->parts.r1 / 1000);
+    write(DesignHost::R2Kilo, candidate->parts.r2 / 1000);
+    write(DesignHost::R3Kilo, candidate->parts.r3 / 1000);
+    m_host->pressCalculateF();
+}
+
+void DesignAssistant::exportNetlist() {
+    const auto candidate = chosen();
+    if (!candidate || !m_inputs)
+        return;
+    const QByteArray text =
+        QByteArray::fromStdString(design::netlist(candidate->parts, opAmp(*m_inputs)));
+    exportFile(QStringLiteral("Export netlist"), QStringLiteral("SPICE netlist (*.cir)"),
+               QStringLiteral(".cir"),
+               [&text](const QString &path) { return designfile::writeBytes(path, text); });
+}
+
+QJsonObject DesignAssistant::documentBody() const {
+    AssistantDocument d = m_inputs.value_or(AssistantDocument{});
+    d.chosen.reset();
+    if (const auto candidate = chosen())
+        d.chosen = AssistantDocument::Parts{candidate->parts.c1, candidate->parts.r1,
+                                            candidate->parts.r2, candidate->parts.r3};
+    return assistantBody(d);
+}
+
+std::optional<QString> DesignAssistant::applyDocument(const QJsonObject &body) {
+    auto read = readAssistantBody(body);
+    if (const auto *problem = std::get_if<QString>(&read))
+        return *problem;
+    const AssistantDocument &document = std::get<AssistantDocument>(read);
+    m_inputsPanel->show(document);
+    m_recompute.stop();
+    // The saved parts are chosen again if the search still finds them.
+    m_pendingChoice = document.chosen;
+    recompute();
+    return std::nullopt;
+}
+
+} // namespace quillane

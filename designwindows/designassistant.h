@@ -1,0 +1,101 @@
+#pragma once
+// The Design Assistant: from a target f0, gain and Q and the parts one can buy,
+// the best designs of preferred values, recomputed on every change, with the
+// plot of the chosen one (target, ideal and real op-amp, tolerance spread), its
+// figures, and the way back into the main window's fields. It reads inputs,
+// calls the design engine and shows what it returns.
+
+#include "design/search.h"
+#include "design/tolerance.h"
+#include "designwindows/assistantfile.h"
+#include "designwindows/documentwindow.h"
+
+#include <QFutureWatcher>
+#include <QTimer>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QTextBrowser;
+
+namespace quillane {
+
+class AssistantInputs;
+class DesignHost;
+class PlotWidget;
+
+class DesignAssistant : public DocumentWindow {
+    Q_OBJECT
+  public:
+    explicit DesignAssistant(DesignHost *host, QWidget *parent = nullptr);
+    ~DesignAssistant() override;
+
+    // The inputs as last read without a problem, and the designs found for them.
+    const std::optional<AssistantDocument> &inputs() const { return m_inputs; }
+    const std::vector<design::Candidate> &candidates() const { return m_candidates; }
+    // The candidate the plot and details show, or nothing before the first.
+    std::optional<design::Candidate> chosen() const;
+    // Runs a recomputation that is waiting, at once (its search may still run
+    // on after this returns: see isBusy()).
+    void recomputeNow();
+    // A recomputation or a search is under way; the results shown are older.
+    bool isBusy() const;
+
+    void useInMainWindow();
+    void copyParts();
+    QString partsText() const;
+
+  protected:
+    QJsonObject documentBody() const override;
+    std::optional<QString> applyDocument(const QJsonObject &body) override;
+
+  private:
+    void buildInputs(QWidget *panel);
+    void buildResults(QWidget *panel);
+    void buildMenus();
+    void fillFromHost();
+    void inputsEdited();
+    using SearchResult = std::variant<std::vector<design::Candidate>, design::Failure>;
+    struct Request {
+        AssistantDocument document;
+        design::SearchOptions options;
+    };
+    void recompute();
+    void startSearch(Request request);
+    void searchFinished();
+    void showCandidates(const std::optional<AssistantDocument::Parts> &keep);
+    void chooseRow(int row);
+    void showChosen();
+    void exportNetlist();
+    std::optional<design::OpAmp> opAmp(const AssistantDocument &document) const;
+    QString opAmpName(const AssistantDocument &document) const;
+    void updateEnabled();
+
+    DesignHost *m_host;
+    char m_separator;
+
+    AssistantInputs *m_inputsPanel = nullptr;
+    QPushButton *m_use = nullptr, *m_copy = nullptr;
+    QTableWidget *m_table = nullptr;
+    PlotWidget *m_plot = nullptr;
+    QCheckBox *m_phase = nullptr;
+    QLabel *m_readout = nullptr;
+    QTextBrowser *m_details = nullptr;
+    QLabel *m_status = nullptr;
+
+    QTimer m_recompute;
+    QTimer m_busy; // shows that a long search is running
+    QFutureWatcher<SearchResult> m_watcher;
+    bool m_searching = false;
+    AssistantDocument m_searched; // the inputs of the running search
+    std::optional<Request> m_waiting;
+    std::optional<AssistantDocument> m_inputs;
+    std::vector<design::Candidate> m_candidates;
+    int m_chosen = -1;
+    std::optional<AssistantDocument::Parts> m_pendingChoice; // from an opened file
+};
+
+} // namespace quillane

@@ -1,0 +1,35 @@
+#include "designwindows/numbertext.h"
+
+#include "design/values.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace quillane {
+
+QString shortNumber(double value, int digits, char separator) {
+    return QString::fromStdString(design::figureText(value, separator, digits));
+}
+
+QString frequencyText(double hertz, char separator, int digits) {
+    if (std::abs(hertz) >= 1e6)
+        return shortNumber(hertz / 1e6, digits, separator) + QStringLiteral(" MHz");
+    if (std::abs(hertz) >= 1e3)
+        return shortNumber(hertz / 1e3, digits, separator) + QStringLiteral(" kHz");
+    return shortNumber(hertz, digits, separator) + QStringLiteral(" Hz");
+}
+
+QString signedPercent(double ratio, char separator) {
+    const double percent = ratio * 100;
+    const QString number = shortNumber(std::abs(percent) < 5e-4 ? 0 : percent, 2, separator);
+    return (percent > 0 && number != QLatin1String("0") ? QStringLiteral("+") : QString()) +
+           number + QStringLiteral(" %");
+}
+
+QByteArray exactNumber(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QByteArray(buffer, result.ptr - buffer);
+}
+
+} // namespace quillane

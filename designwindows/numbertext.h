@@ -1,0 +1,20 @@
+#pragma once
+// Texts for the figures the design windows show (a realised f0, an error in
+// percent, a plot reading) with the user's decimal separator, built on the
+// engine's figure writer.
+
+#include <QByteArray>
+#include <QString>
+
+namespace quillane {
+
+// At most `digits` significant digits, trailing zeros dropped: "1.23", "0.5".
+QString shortNumber(double value, int digits, char separator);
+// With a prefix of hertz: "950 Hz", "1.23 kHz", "2 MHz".
+QString frequencyText(double hertz, char separator, int digits = 3);
+// A ratio as a signed percentage: +0.12 %, -1.5 %.
+QString signedPercent(double ratio, char separator);
+// For data files: the shortest text that reads back to the same double, ".".
+QByteArray exactNumber(double value);
+
+} // namespace quillane

@@ -1,0 +1,539 @@
+#include "designwindows/plotwidget.h"
+
+#include "designwindows/designfile.h"
+#include "designwindows/numbertext.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace quillane {
+namespace {
+
+const QColor kBackground(0xFF, 0xFF, 0xFF);
+const QColor kMajorGrid(0xC8, 0xCC, 0xD2);
+const QColor kMinorGrid(0xE8, 0xEA, 0xED);
+const QColor kAxisText(0x30, 0x34, 0x3A);
+const QColor kCursor(0x60, 0x60, 0x60);
+
+// Axis ticks of whole decades and their 2 and 5 multiples: "200", "1k", "50k".
+QString tickText(double hertz) {
+    static const char *const prefixes[] = {"", "k", "M", "G"};
+    int prefix = 0;
+    double value = hertz;
+    while (value >= 1000 && prefix < 3) {
+        value /= 1000;
+        ++prefix;
+    }
+    return shortNumber(value, 3, '.') + QLatin1String(prefixes[prefix]);
+}
+
+// A step of 1, 2 or 5 times a power of ten that keeps ticks `minGap` apart.
+double niceStep(double span, double pixels, double minGap) {
+    const double raw = span * minGap / std::max(pixels, 1.0);
+    const double power = std::pow(10, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * power >= raw)
+            return m * power;
+    return 10 * power;
+}
+
+// The level of a curve at frequency f, linear in log f between its points.
+std::optional<double> levelAt(const std::vector<PlotPoint> &points, double f, bool phase) {
+    if (points.size() < 2 || f < points.front().frequency || f > points.back().frequency)
+        return std::nullopt;
+    const auto upper =
+        std::lower_bound(points.begin(), points.end(), f,
+                         [](const PlotPoint &p, double x) { return p.frequency < x; });
+    const auto hi = upper == points.begin() ? upper + 1 : upper;
+    const auto lo = hi - 1;
+    const double t = (std::log(f) - std::log(lo->frequency)) /
+                     (std::log(hi->frequency) - std::log(lo->frequency));
+    const double a = phase ? lo->phase : lo->level;
+    const double b = phase ? hi->phase : hi->level;
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return std::nullopt;
+    return a + t * (b - a);
+}
+
+} // namespace
+
+struct PlotWidget::Frame {
+    QRectF plot;
+    double fMin = 10, fMax = 1e5;
+    double dbMin = -40, dbMax = 10;
+    double phMin = -180, phMax = 180;
+    bool phase = false;
+
+    double x(double f) const {
+        return plot.left() + (std::log10(f) - std::log10(fMin)) /
+                                 (std::log10(fMax) - std::log10(fMin)) * plot.width();
+    }
+    double y(double db) const {
+        return plot.bottom() - (db - dbMin) / (dbMax - dbMin) * plot.height();
+    }
+    double yPhase(double deg) const {
+        return plot.bottom() - (deg - phMin) / (phMax - phMin) * plot.height();
+    }
+    double frequencyAt(double px) const {
+        const double t = (px - plot.left()) / plot.width();
+        return std::pow(10, std::log10(fMin) + t * (std::log10(fMax) - std::log10(fMin)));
+    }
+};
+
+PlotWidget::PlotWidget(QWidget *parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void PlotWidget::setCurves(std::vector<PlotCurve> curves) {
+    m_curves = std::move(curves);
+    dataChanged();
+}
+
+void PlotWidget::setBands(std::vector<PlotBand> bands) {
+    m_bands = std::move(bands);
+    dataChanged();
+}
+
+void PlotWidget::setMarkers(std::vector<PlotMarker> markers) {
+    m_markers = std::move(markers);
+    dataChanged();
+}
+
+void PlotWidget::setPhaseShown(bool shown) {
+    if (shown == m_phaseShown)
+        return;
+    m_phaseShown = shown;
+    dataChanged();
+    emit phaseShownChanged(shown);
+}
+
+void PlotWidget::setDecimalSeparator(char separator) {
+    m_separator = separator;
+    dataChanged();
+}
+
+void PlotWidget::setCursorFrequency(std::optional<double> frequency) {
+    m_cursor = frequency;
+    dataChanged();
+}
+
+void PlotWidget::dataChanged() {
+    update();
+    emit readoutChanged(readout());
+}
+
+QString PlotWidget::readout() const {
+    if (!m_cursor)
+        return {};
+    QStringList values;
+    for (const PlotCurve &curve : m_curves) {
+        const auto level = levelAt(curve.points, *m_cursor, false);
+        if (!level)
+            continue;
+        // Hundredths of a dB: what a reading off a plot can mean.
+        QString value = curve.name + QLatin1Char(' ') +
+                        shortNumber(std::round(*level * 100) / 100, 6, m_separator) +
+                        QStringLiteral(" dB");
+        if (m_phaseShown)
+            if (const auto phase = levelAt(curve.points, *m_cursor, true))
+                value += QStringLiteral(" ") +
+                         shortNumber(std::round(*phase * 10) / 10, 6, m_separator) +
+                         QStringLiteral("\u00B0");
+        values << value;
+    }
+    return frequencyText(*m_cursor, m_separator) + QStringLiteral(": ") +
+           values.join(QStringLiteral(", "));
+}
+
+PlotWidget::Frame PlotWidget::frame(const QRectF &rect) const {
+    Frame fr;
+    fr.phase = m_phaseShown;
+    double fLo = std::numeric_limits<double>::infinity(), fHi = 0;
+    double top = -std::numeric_limits<double>::infinity();
+    double bottom = std::numeric_limits<double>::infinity();
+    double phLo = std::numeric_limits<double>::infinity(), phHi = -phLo;
+    for (const PlotCurve &curve : m_curves) {
+        for (const PlotPoint &p : curve.points) {
+            if (!(p.frequency > 0) || !std::isfinite(p.level))
+                continue;
+            fLo = std::min(fLo, p.frequency);
+            fHi = std::max(fHi, p.frequency);
+            top = std::max(top, p.level);
+            bottom = std::min(bottom, p.level);
+            if (std::isfinite(p.phase)) {
+                phLo = std::min(phLo, p.phase);
+                phHi = std::max(phHi, p.phase);
+            }
+        }
+    }
+    for (const PlotBand &band : m_bands)
+        for (std::size_t i = 0; i < band.frequency.size(); ++i)
+            if (band.frequency[i] > 0 && i < band.high.size() && std::isfinite(band.high[i])) {
+                fLo = std::min(fLo, band.frequency[i]);
+                fHi = std::max(fHi, band.frequency[i]);
+                top = std::max(top, band.high[i]);
+            }
+    if (fHi > fLo) {
+        fr.fMin = fLo;
+        fr.fMax = fHi;
+    }
+    if (std::isfinite(top)) {
+        // Room above the peak; below it the skirts down to 50 dB under, where
+        // a bandpass stops being of interest.
+        fr.dbMax = std::ceil((top + 3) / 10) * 10;
+        fr.dbMin = std::max(std::floor(bottom / 10) * 10, fr.dbMax - 60);
+        if (fr.dbMax - fr.dbMin < 20)
+            fr.dbMin = fr.dbMax - 20;
+    }
+    if (phHi >= phLo) {
+        fr.phMin = std::floor(phLo / 45) * 45;
+        fr.phMax = std::ceil(phHi / 45) * 45;
+        if (fr.phMax - fr.phMin < 90)
+            fr.phMax = fr.phMin + 90;
+    }
+
+    const QFontMetricsF metrics(font());
+    const double left = metrics.horizontalAdvance(QStringLiteral("-100")) + metrics.height() + 14;
+    const double right = m_phaseShown ? metrics.horizontalAdvance(QStringLiteral("-180\u00B0")) +
+                                            metrics.height() + 14
+                                      : 16;
+    fr.plot = rect.adjusted(left, metrics.height() * 0.8 + 6, -right, -(metrics.height() * 2 + 14));
+    return fr;
+}
+
+void PlotWidget::render(QPainter &painter, const QRectF &rect, bool onScreen) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setFont(font());
+    painter.fillRect(rect, kBackground);
+    const Frame fr = frame(rect);
+    const QRectF &plot = fr.plot;
+    const QFontMetricsF metrics(font());
+    if (plot.width() < 10 || plot.height() < 10) {
+        painter.restore();
+        return;
+    }
+
+    // Grid: every multiple 1..9 of each decade, the decades stronger, and the
+    // 2 and 5 multiples labelled as well when few decades are shown.
+    const double decades = std::log10(fr.fMax) - std::log10(fr.fMin);
+    const bool labelMinor = decades <= 2.5 && plot.width() / decades > 180;
+    painter.setPen(QPen(kMinorGrid, 0));
+    QPen minor(kMinorGrid, 1);
+    minor.setCosmetic(true);
+    QPen major(kMajorGrid, 1);
+    major.setCosmetic(true);
+    for (double decade = std::pow(10, std::floor(std::log10(fr.fMin))); decade <= fr.fMax;
+         decade *= 10) {
+        for (int m = 1; m <= 9; ++m) {
+            const double f = decade * m;
+            if (f < fr.fMin * (1 - 1e-9) || f > fr.fMax * (1 + 1e-9))
+                continue;
+            const double x = fr.x(f);
+            painter.setPen(m == 1 ? major : minor);
+            painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+            if (m == 1 || (labelMinor && (m == 2 || m == 5))) {
+                painter.setPen(kAxisText);
+                const QString label = tickText(f);
+                const double w = metrics.horizontalAdvance(label);
+                painter.drawText(QPointF(x - w / 2, plot.bottom() + metrics.ascent() + 4), label);
+            }
+        }
+    }
+    const double dbStep = niceStep(fr.dbMax - fr.dbMin, plot.height(), metrics.height() * 2);
+    for (double db = std::ceil(fr.dbMin / dbStep) * dbStep; db <= fr.dbMax + 1e-9; db += dbStep) {
+        const double y = fr.y(db);
+        painter.setPen(std::abs(db) < 1e-9 ? QPen(kMajorGrid.darker(130), 1) : major);
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        painter.setPen(kAxisText);
+        const QString label = shortNumber(db, 4, '.');
+        painter.drawText(QPointF(plot.left() - metrics.horizontalAdvance(label) - 5,
+                                 y + metrics.ascent() / 2 - 1),
+                         label);
+    }
+    if (fr.phase) {
+        const double step =
+            std::max(45.0, niceStep(fr.phMax - fr.phMin, plot.height(), metrics.height() * 2));
+        for (double deg = std::ceil(fr.phMin / step) * step; deg <= fr.phMax + 1e-9; deg += step) {
+            painter.setPen(kAxisText);
+            painter.drawText(QPointF(plot.right() + 5, fr.yPhase(deg) + metrics.ascent() / 2 - 1),
+                             shortNumber(deg, 4, '.') + QStringLiteral("\u00B0"));
+        }
+    }
+    painter.setPen(QPen(kAxisText, 1));
+    painter.drawRect(plot);
+
+    // Axis titles.
+    painter.setPen(kAxisText);
+    const QString xTitle = QStringLiteral("Frequency (Hz)");
+    painter.drawText(QPointF(plot.center().x() - metrics.horizontalAdvance(xTitle) / 2,
+                             rect.bottom() - metrics.descent() - 3),
+                     xTitle);
+    const auto verticalTitle = [&](const QString &title, double x) {
+        painter.save();
+        painter.translate(x, plot.center().y() + metrics.horizontalAdvance(title) / 2);
+        painter.rotate(-90);
+        painter.drawText(QPointF(0, 0), title);
+        painter.restore();
+    };
+    verticalTitle(QStringLiteral("Level (dB)"), rect.left() + metrics.ascent() + 2);
+    if (fr.phase)
+        verticalTitle(QStringLiteral("Phase (\u00B0)"), rect.right() - metrics.descent() - 3);
+
+    painter.save();
+    painter.setClipRect(plot);
+    for (const PlotBand &band : m_bands) {
+        QPainterPath path;
+        const std::size_t n = std::min({band.frequency.size(), band.low.size(), band.high.size()});
+        for (std::size_t i = 0; i < n; ++i) {
+            const QPointF p(fr.x(band.frequency[i]), fr.y(band.high[i]));
+            i == 0 ? path.moveTo(p) : path.lineTo(p);
+        }
+        for (std::size_t i = n; i-- > 0;)
+            path.lineTo(fr.x(band.frequency[i]), fr.y(band.low[i]));
+        path.closeSubpath();
+        QColor fill = band.color;
+        fill.setAlphaF(0.28);
+        painter.fillPath(path, fill);
+    }
+    for (const bool phase : {false, true}) {
+        if (phase && !fr.phase)
+            break;
+        for (const PlotCurve &curve : m_curves) {
+            QPainterPath path;
+            bool open = false;
+            for (const PlotPoint &p : curve.points) {
+                const double v = phase ? p.phase : p.level;
+                if (!(p.frequency > 0) || !std::isfinite(v)) {
+                    open = false;
+                    continue;
+                }
+                const QPointF point(fr.x(p.frequency), phase ? fr.yPhase(v) : fr.y(v));
+                open ? path.lineTo(point) : path.moveTo(point);
+                open = true;
+            }
+            QPen pen(curve.color, phase ? curve.width * 0.8 : curve.width,
+                     phase ? Qt::DashLine : curve.style);
+            pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
+            painter.drawPath(path);
+        }
+    }
+    for (const PlotMarker &marker : m_markers) {
+        const QPointF p(fr.x(marker.frequency), fr.y(marker.level));
+        painter.setPen(QPen(marker.color, 1.4));
+        painter.setBrush(kBackground);
+        painter.drawEllipse(p, 4, 4);
+        painter.setBrush(Qt::NoBrush);
+        const QString label = marker.label;
+        const double w = metrics.horizontalAdvance(label);
+        const bool leftSide = p.x() - w - 8 > plot.left() && p.x() < plot.center().x();
+        painter.drawText(QPointF(leftSide ? p.x() - w - 7 : p.x() + 7, p.y() - 6), label);
+    }
+    if (onScreen && m_cursor && *m_cursor >= fr.fMin && *m_cursor <= fr.fMax) {
+        const double x = fr.x(*m_cursor);
+        QPen pen(kCursor, 1, Qt::DotLine);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        for (const PlotCurve &curve : m_curves)
+            if (const auto level = levelAt(curve.points, *m_cursor, false)) {
+                painter.setPen(QPen(curve.color, 1.2));
+                painter.setBrush(curve.color);
+                painter.drawEllipse(QPointF(x, fr.y(*level)), 2.6, 2.6);
+            }
+        painter.setBrush(Qt::NoBrush);
+    }
+    painter.restore();
+
+    // The legend in the top right corner, then the readout in the top left.
+    double y = plot.top() + 6;
+    const double lineLength = 22;
+    double legendWidth = 0;
+    QStringList names;
+    for (const PlotBand &band : m_bands)
+        legendWidth = std::max(legendWidth, metrics.horizontalAdvance(band.name));
+    for (const PlotCurve &curve : m_curves)
+        legendWidth = std::max(legendWidth, metrics.horizontalAdvance(curve.name));
+    const QString phaseEntry = QStringLiteral("Phase (right axis)");
+    if (fr.phase)
+        legendWidth = std::max(legendWidth, metrics.horizontalAdvance(phaseEntry));
+    const int entries = int(m_bands.size() + m_curves.size()) + (fr.phase ? 1 : 0);
+    if (entries > 0) {
+        const QRectF box(plot.right() - legendWidth - lineLength - 20, y,
+                         legendWidth + lineLength + 14, entries * metrics.height() + 8);
+        painter.setPen(QPen(kMajorGrid, 1));
+        QColor boxFill = kBackground;
+        boxFill.setAlphaF(0.9);
+        painter.setBrush(boxFill);
+        painter.drawRect(box);
+        painter.setBrush(Qt::NoBrush);
+        double rowY = box.top() + 4;
+        const double x0 = box.left() + 6;
+        for (const PlotBand &band : m_bands) {
+            QColor fill = band.color;
+            fill.setAlphaF(0.28);
+            painter.fillRect(QRectF(x0, rowY + 3, lineLength, metrics.height() - 6), fill);
+            painter.setPen(kAxisText);
+            painter.drawText(QPointF(x0 + lineLength + 6, rowY + metrics.ascent()), band.name);
+            rowY += metrics.height();
+        }
+        for (const PlotCurve &curve : m_curves) {
+            painter.setPen(QPen(curve.color, curve.width, curve.style));
+            const double ly = rowY + metrics.height() / 2;
+            painter.drawLine(QPointF(x0, ly), QPointF(x0 + lineLength, ly));
+            painter.setPen(kAxisText);
+            painter.drawText(QPointF(x0 + lineLength + 6, rowY + metrics.ascent()), curve.name);
+            rowY += metrics.height();
+        }
+        if (fr.phase) {
+            painter.setPen(QPen(kAxisText, 1.3, Qt::DashLine));
+            const double ly = rowY + metrics.height() / 2;
+            painter.drawLine(QPointF(x0, ly), QPointF(x0 + lineLength, ly));
+            painter.setPen(kAxisText);
+            painter.drawText(QPointF(x0 + lineLength + 6, rowY + metrics.ascent()), phaseEntry);
+        }
+    }
+    if (onScreen && hasFocus()) {
+        QPen pen(palette().color(QPalette::Highlight), 2);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect.adjusted(1, 1, -1, -1));
+    }
+    painter.restore();
+}
+
+void PlotWidget::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    render(painter, QRectF(rect()), true);
+}
+
+void PlotWidget::mouseMoveEvent(QMouseEvent *event) {
+    const Frame fr = frame(QRectF(rect()));
+    const QPointF p = event->position();
+    if (fr.plot.contains(p) && !m_curves.empty())
+        setCursorFrequency(fr.frequencyAt(p.x()));
+    else if (m_cursor)
+        setCursorFrequency(std::nullopt);
+}
+
+void PlotWidget::leaveEvent(QEvent *) {
+    if (!hasFocus() && m_cursor)
+        setCursorFrequency(std::nullopt);
+}
+
+void PlotWidget::focusInEvent(QFocusEvent *event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void PlotWidget::focusOutEvent(QFocusEvent *event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void PlotWidget::keyPressEvent(QKeyEvent *event) {
+    const Frame fr = frame(QRectF(rect()));
+    const double logMin = std::log10(fr.fMin), logMax = std::log10(fr.fMax);
+    // The cursor starts in the middle of the axis; arrows move it a hundredth
+    // of a decade, with Shift a tenth; Home and End go to the ends.
+    double at = m_cursor ? std::log10(*m_cursor) : (logMin + logMax) / 2;
+    const double step = event->modifiers() & Qt::ShiftModifier ? 0.1 : 0.01;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        at -= m_cursor ? step : 0;
+        break;
+    case Qt::Key_Right:
+        at += m_cursor ? step : 0;
+        break;
+    case Qt::Key_Home:
+        at = logMin;
+        break;
+    case Qt::Key_End:
+        at = logMax;
+        break;
+    case Qt::Key_P:
+        setPhaseShown(!m_phaseShown);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (m_curves.empty())
+        return;
+    setCursorFrequency(std::pow(10, std::clamp(at, logMin, logMax)));
+}
+
+std::optional<QString> PlotWidget::exportPng(const QString &path, QSize size,
+                                             qreal pixelRatio) const {
+    QImage image(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(kBackground);
+    {
+        QPainter painter(&image);
+        render(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    if (!image.save(path, "PNG"))
+        return QStringLiteral("The picture cannot be written.");
+    return std::nullopt;
+}
+
+std::optional<QString> PlotWidget::exportSvg(const QString &path, QSize size,
+                                             const QString &title) const {
+    QSvgGenerator generator;
+    generator.setFileName(path);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setTitle(title);
+    generator.setDescription(QStringLiteral("Frequency response"));
+    QPainter painter;
+    if (!painter.begin(&generator))
+        return QStringLiteral("The drawing cannot be written.");
+    render(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    if (!painter.end())
+        return QStringLiteral("The drawing cannot be written.");
+    return std::nullopt;
+}
+
+QByteArray PlotWidget::csv() const {
+    QByteArray out = "curve,frequency_hz,level_db,phase_deg\n";
+    // Names come from the program, but a comma or quote in one must not shift
+    // the columns: quote as RFC 4180 does.
+    const auto field = [](const QString &name) {
+        QByteArray text = name.toUtf8();
+        if (text.contains(',') || text.contains('"') || text.contains('\n'))
+            text = '"' + text.replace("\"", "\"\"") + '"';
+        return text;
+    };
+    for (const PlotCurve &curve : m_curves)
+        for (const PlotPoint &p : curve.points)
+            out += field(curve.name) + ',' + exactNumber(p.frequency) + ',' + exactNumber(p.level) +
+                   ',' + (std::isfinite(p.phase) ? exactNumber(p.phase) : QByteArray()) + '\n';
+    for (const PlotBand &band : m_bands)
+        for (const bool high : {false, true}) {
+            const QByteArray name =
+                field(band.name + (high ? QStringLiteral(" high") : QStringLiteral(" low")));
+            const auto &levels = high ? band.high : band.low;
+            for (std::size_t i = 0; i < std::min(band.frequency.size(), levels.size()); ++i)
+                out += name + ',' + exactNumber(band.frequency[i]) + ',' + exactNumber(levels[i]) +
+                       ",\n";
+        }
+    return out;
+}
+
+std::optional<QString> PlotWidget::exportCsv(const QString &path) const {
+    return designfile::writeBytes(path, csv());
+}
+
+} // namespace quillane

@@ -1,0 +1,112 @@
+#pragma once
+// A frequency-response plot drawn with QPainter: level in dB over a log
+// frequency axis with a decade grid, named curves, shaded bands between two
+// limits, marked points, the values under the pointer (or the keyboard cursor)
+// and, on demand, the phase on a second axis. One drawing routine serves the
+// screen at any device pixel ratio, PNG and SVG; CSV holds the plotted data.
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace quillane {
+
+struct PlotPoint {
+    double frequency; // hertz
+    double level;     // dB
+    double phase;     // degrees; NaN where the curve has none
+};
+
+struct PlotCurve {
+    QString name;
+    QColor color;
+    std::vector<PlotPoint> points; // rising frequency
+    Qt::PenStyle style = Qt::SolidLine;
+    qreal width = 1.6;
+};
+
+// The area between two levels, e.g. a Monte Carlo 5-95% spread.
+struct PlotBand {
+    QString name;
+    QColor color;                  // drawn translucent
+    std::vector<double> frequency; // rising
+    std::vector<double> low, high; // dB, one per frequency
+};
+
+struct PlotMarker {
+    QString label; // "-3 dB"
+    double frequency, level;
+    QColor color;
+};
+
+class PlotWidget : public QWidget {
+    Q_OBJECT
+  public:
+    explicit PlotWidget(QWidget *parent = nullptr);
+
+    void setCurves(std::vector<PlotCurve> curves);
+    void setBands(std::vector<PlotBand> bands);
+    void setMarkers(std::vector<PlotMarker> markers);
+    const std::vector<PlotCurve> &curves() const { return m_curves; }
+    const std::vector<PlotBand> &bands() const { return m_bands; }
+    const std::vector<PlotMarker> &markers() const { return m_markers; }
+
+    // The phase of every curve that has one, on a second axis at the right.
+    void setPhaseShown(bool shown);
+    bool phaseShown() const { return m_phaseShown; }
+
+    // For the readout and the marker labels; the axes need none.
+    void setDecimalSeparator(char separator);
+
+    // The frequency the readout is for: under the pointer, or moved with the
+    // arrow keys; nothing when neither is on the plot.
+    void setCursorFrequency(std::optional<double> frequency);
+    std::optional<double> cursorFrequency() const { return m_cursor; }
+    // "1.23 kHz: Target -0.5 dB, Chosen -0.61 dB"; empty without a cursor.
+    // The plot draws the cursor line; the owner shows this text beside it.
+    QString readout() const;
+
+    // The whole plot into `rect` of any painter (widget, image, SVG); the
+    // cursor and the focus frame only on the screen.
+    void render(QPainter &painter, const QRectF &rect, bool onScreen = false) const;
+    // Files: each returns why it failed, or nothing.
+    std::optional<QString> exportPng(const QString &path, QSize size, qreal pixelRatio = 2) const;
+    std::optional<QString> exportSvg(const QString &path, QSize size, const QString &title) const;
+    std::optional<QString> exportCsv(const QString &path) const;
+    // One row per plotted point: curve,frequency_hz,level_db,phase_deg; a band
+    // as two curves "<name> low" and "<name> high". Always "." and SI units.
+    QByteArray csv() const;
+
+    QSize sizeHint() const override { return {640, 380}; }
+    QSize minimumSizeHint() const override { return {320, 200}; }
+
+  signals:
+    void readoutChanged(const QString &readout);
+    void phaseShownChanged(bool shown);
+
+  protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+  private:
+    struct Frame;
+    Frame frame(const QRectF &rect) const;
+    void dataChanged();
+
+    std::vector<PlotCurve> m_curves;
+    std::vector<PlotBand> m_bands;
+    std::vector<PlotMarker> m_markers;
+    bool m_phaseShown = false;
+    char m_separator = '.';
+    std::optional<double> m_cursor;
+};
+
+} // namespace quillane

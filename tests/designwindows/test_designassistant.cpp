@@ -1,0 +1,712 @@
+// Drives the Design Assistant as a user does, on a real X server, with the real
+// main window as its host: filling from the main window's fields, recomputing
+// on every edit, bad input and recovery, choosing a design, handing it back to
+// Calculate F, the design file and its failures, the exports, the keyboard.
+
+#include "app/appsetup.h"
+#include "app/mainwindow.h"
+#include "app/toolwindows.h"
+#include "calc/filter.h"
+#include "design/circuit.h"
+#include "designwindows/designassistant.h"
+#include "designwindows/designfile.h"
+#include "designwindows/plotwidget.h"
+#include "tests/app/openmainwindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QXmlStreamReader>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+using quillane::DesignAssistant;
+using quillane::DocumentWindow;
+using quillane::testing::activate;
+using quillane::testing::openMainWindow;
+
+namespace {
+
+// Rows are written with '.'; the windows read and write the locale's separator.
+QString localised(QString text) {
+    return text.replace(QLatin1Char('.'), QLocale::system().decimalPoint());
+}
+
+QByteArray validFile() {
+    return R"({"format": 1, "kind": "design", "inputs": {
+        "f0_hz": 2000, "gain": 2, "q": 3, "resistor_series": "E96",
+        "r_min_ohm": 1000, "r_max_ohm": 1000000,
+        "capacitor": {"series": "E12", "min_farad": 1e-9, "max_farad": 1e-7},
+        "opamp": {"gbw_hz": 3000000},
+        "r_tolerance_percent": 1, "c_tolerance_percent": 2}})";
+}
+
+} // namespace
+
+class TestDesignAssistant : public QObject {
+    Q_OBJECT
+    std::unique_ptr<quillane::MainWindow> m_main;
+    QStringList m_mainMessages;
+    QPointer<DesignAssistant> m_window;
+    QTemporaryDir m_dir;
+
+    // What the dialogs were asked and are to answer.
+    QStringList m_messages;
+    QStringList m_questions;
+    DocumentWindow::Answer m_answer = DocumentWindow::Answer::Cancel;
+    QString m_fileName; // the name the file dialogs return
+
+    template <class T> T *control(const QString &name) const {
+        T *found = m_window->findChild<T *>(name);
+        if (!found)
+            qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
+        return found;
+    }
+    QLineEdit *field(const char *name) const { return control<QLineEdit>(QLatin1String(name)); }
+    QComboBox *combo(const char *name) const { return control<QComboBox>(QLatin1String(name)); }
+    QTableWidget *table() const { return control<QTableWidget>(QStringLiteral("candidates")); }
+    quillane::PlotWidget *plot() const {
+        return control<quillane::PlotWidget>(QStringLiteral("plot"));
+    }
+    QString status() const { return control<QLabel>(QStringLiteral("status"))->text(); }
+    QLineEdit *mainField(int i) const {
+        return m_main->findChild<QLineEdit *>(QStringLiteral("Text1_%1").arg(i));
+    }
+
+    void setMainFields(const QStringList &texts) {
+        for (int i = 0; i < 7; ++i)
+            mainField(i)->setText(texts.value(i));
+    }
+
+    DocumentWindow::Dialogs seam() {
+        DocumentWindow::Dialogs dialogs;
+        dialogs.openFileName = [this](const QString &, const QString &) { return m_fileName; };
+        dialogs.saveFileName = [this](const QString &, const QString &, const QString &) {
+            return m_fileName;
+        };
+        dialogs.unsavedChanges = [this](const QString &question) {
+            m_questions << question;
+            return m_answer;
+        };
+        dialogs.message = [this](const QString &message) { m_messages << message; };
+        return dialogs;
+    }
+
+    bool openAssistant() {
+        m_window = new DesignAssistant(m_main.get());
+        m_window->setDialogs(seam());
+        m_window->show();
+        return QTest::qWaitForWindowExposed(m_window) && activate(m_window) && settled();
+    }
+
+    // Lets a waiting recomputation and its search finish.
+    bool settled() {
+        m_window->recomputeNow();
+        return QTest::qWaitFor([this] { return !m_window->isBusy(); }, 60000);
+    }
+
+    // Types into a field as a user does, then lets the coalesced recompute run.
+    void retype(QLineEdit *edit, const QString &text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+        QVERIFY(settled());
+    }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // A fingerprint of what the window shows: its inputs and its designs.
+    QStringList shown() const {
+        QStringList texts;
+        for (QLineEdit *edit : m_window->findChildren<QLineEdit *>())
+            texts << edit->objectName() + QLatin1Char('=') + edit->text();
+        for (QComboBox *box : m_window->findChildren<QComboBox *>())
+            texts << box->objectName() + QLatin1Char('=') + box->currentText();
+        for (int r = 0; r < table()->rowCount(); ++r)
+            for (int c = 0; c < table()->columnCount(); ++c)
+                texts << table()->item(r, c)->text();
+        texts << QString::number(table()->currentRow());
+        return texts;
+    }
+
+  private slots:
+    void initTestCase() {
+        quillane::setUpApplication();
+        QVERIFY(m_dir.isValid());
+    }
+
+    void init() {
+        m_messages.clear();
+        m_questions.clear();
+        m_answer = DocumentWindow::Answer::Cancel;
+        m_fileName.clear();
+        QVERIFY(openMainWindow(m_main, m_mainMessages));
+    }
+
+    void cleanup() {
+        delete m_window.data();
+        m_main.reset();
+    }
+
+    void fillsFromMainWindow_data() {
+        QTest::addColumn<QStringList>("mainFields");
+        QTest::addColumn<QStringList>("expected"); // f0, gain, q, capacitors, c_fixed
+        QTest::newRow("numbers") << QStringList{"1000", "1", "4", "10"}
+                                 << QStringList{"1k", "1", "4", "One value", "10n"};
+        QTest::newRow("fractions") << QStringList{"2500.5", "0.5", "2.25", "4.7"}
+                                   << QStringList{"2.5005k", "0.5", "2.25", "One value", "4.7n"};
+        QTest::newRow("empty") << QStringList{} << QStringList{"1k", "1", "4", "E6", "10n"};
+        QTest::newRow("not numbers, negative, zero")
+            << QStringList{"abc", "-2", "0", "x"} << QStringList{"1k", "1", "4", "E6", "10n"};
+    }
+
+    // The main window's fields are in Hz, a ratio, Q and nF; a field that holds
+    // no positive number leaves the assistant's default.
+    void fillsFromMainWindow() {
+        QFETCH(QStringList, mainFields);
+        QFETCH(QStringList, expected);
+        for (QString &text : mainFields)
+            text = localised(text);
+        setMainFields(mainFields);
+        QVERIFY(openAssistant());
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Design Assistant"));
+        const QStringList got{field("f0")->text(), field("gain")->text(), field("q")->text(),
+                              combo("capacitor_series")->currentText(), field("c_fixed")->text()};
+        QStringList want = expected;
+        for (QString &text : want)
+            text = localised(text);
+        QCOMPARE(got, want);
+        QVERIFY(!m_window->candidates().empty());
+        QVERIFY(!m_window->isModified());
+    }
+
+    void recomputesOnEdit_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("f0 with a prefix") << "f0"
+                                          << "2k2";
+        QTest::newRow("f0 with a separator") << "f0"
+                                             << "1.5k";
+        QTest::newRow("gain") << "gain"
+                              << "2";
+        QTest::newRow("Q") << "q"
+                           << "7.5";
+        QTest::newRow("resistor range") << "r_min"
+                                        << "10k";
+    }
+
+    // Every edit recomputes, without a button; the best design meets the new
+    // target as closely as its ranking error says.
+    void recomputesOnEdit() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QVERIFY(openAssistant());
+        const auto before = m_window->candidates().front().parts;
+        retype(field(name.toLatin1().constData()), localised(text));
+        QVERIFY(m_window->inputs());
+        const auto &in = *m_window->inputs();
+        const auto &best = m_window->candidates().front();
+        QVERIFY(std::abs(best.ideal.f0 / in.f0 - 1) <= best.error + 1e-12);
+        QVERIFY(std::abs(best.ideal.gain / in.gain - 1) <= best.error + 1e-12);
+        QVERIFY(std::abs(best.ideal.q / in.q - 1) <= best.error + 1e-12);
+        QVERIFY(best.parts.r1 != before.r1 || best.parts.r2 != before.r2 ||
+                best.parts.r3 != before.r3 || best.parts.c1 != before.c1);
+        if (name == "r_min")
+            QVERIFY(best.parts.r1 >= 10e3 && best.parts.r2 >= 10e3 && best.parts.r3 >= 10e3);
+        QCOMPARE(table()->rowCount(), int(m_window->candidates().size()));
+        QVERIFY(m_window->isModified());
+        QVERIFY(field(name.toLatin1().constData())->accessibleDescription().isEmpty());
+    }
+
+    void badInputAndRecovery_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("bad");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("f0 not a value") << "f0"
+                                        << "abc"
+                                        << "not a value";
+        QTest::newRow("f0 empty") << "f0"
+                                  << ""
+                                  << "enter a value";
+        QTest::newRow("f0 trailing text") << "f0"
+                                          << "1k Hz"
+                                          << "not a value";
+        QTest::newRow("gain zero") << "gain"
+                                   << "0"
+                                   << "above 0";
+        QTest::newRow("Q negative") << "q"
+                                    << "-4"
+                                    << "above 0";
+        QTest::newRow("range inverted") << "r_max"
+                                        << "100"
+                                        << "below R max";
+        QTest::newRow("tolerance too large") << "r_tolerance"
+                                             << "60"
+                                             << "from 0 to 50";
+        // The engine's own message: no positive R2 for gain >= 2 Q squared.
+        QTest::newRow("gain too high for Q") << "gain"
+                                             << "100"
+                                             << "";
+    }
+
+    // A bad input marks its field and says why in the status line; the last
+    // good results stay; a good input again recomputes and clears the mark.
+    void badInputAndRecovery() {
+        QFETCH(QString, name);
+        QFETCH(QString, bad);
+        QFETCH(QString, says);
+        QVERIFY(openAssistant());
+        QLineEdit *edit = field(name.toLatin1().constData());
+        const QString good = edit->text();
+        const QStringList before = shown();
+        const auto plotted = plot()->curves().front().points.front().level;
+        retype(edit, bad);
+        QVERIFY2(status().contains(says), qPrintable(status()));
+        QVERIFY(!status().isEmpty());
+        if (!says.isEmpty()) {
+            QVERIFY(edit->toolTip().contains(says));
+            QCOMPARE(edit->accessibleDescription(), edit->toolTip());
+            QVERIFY(edit->palette().color(QPalette::Base) !=
+                    field("f0" == name ? "gain" : "f0")->palette().color(QPalette::Base));
+        }
+        QStringList now = shown();
+        now.removeAll(name + QLatin1Char('=') + bad);
+        QStringList was = before;
+        was.removeAll(name + QLatin1Char('=') + good);
+        QCOMPARE(now, was);
+        QCOMPARE(plot()->curves().front().points.front().level, plotted);
+
+        retype(edit, good);
+        QCOMPARE(shown(), before);
+        QVERIFY(edit->accessibleDescription().isEmpty());
+        QVERIFY(edit->toolTip().startsWith(QStringLiteral("A value such as")));
+        QVERIFY(status().contains(QStringLiteral("designs")));
+    }
+
+    // A new choice draws that design and shows its figures.
+    void choosingUpdatesPlotAndDetails() {
+        QVERIFY(openAssistant());
+        combo("opamp")->setCurrentIndex(1); // the first built-in op-amp
+        QVERIFY(settled());
+        QVERIFY(m_window->candidates().size() >= 3);
+        const QString detailsBefore = control<QTextBrowser>("details")->toPlainText();
+        table()->setFocus();
+        QTest::keyClick(table(), Qt::Key_Down);
+        QTest::keyClick(table(), Qt::Key_Down);
+        QCOMPARE(table()->currentRow(), 2);
+        const auto chosen = m_window->chosen();
+        QVERIFY(chosen);
+        const auto &expected = m_window->candidates()[2];
+        QCOMPARE(chosen->parts.r1, expected.parts.r1);
+        QCOMPARE(chosen->parts.r3, expected.parts.r3);
+
+        // Curves: target, chosen with an ideal op-amp, chosen with the op-amp.
+        const auto &curves = plot()->curves();
+        QCOMPARE(curves.size(), std::size_t(3));
+        const auto &ideal = curves[1].points;
+        const double f = ideal[ideal.size() / 2].frequency;
+        QCOMPARE(ideal[ideal.size() / 2].level,
+                 20 * std::log10(std::abs(design::transfer(expected.parts, f, std::nullopt))));
+        QVERIFY(!plot()->bands().empty());
+        // The half-power points of the real circuit, 3 dB under its peak.
+        QCOMPARE(plot()->markers().size(), std::size_t(2));
+        const auto real =
+            design::realised(expected.parts, design::OpAmp{design::opAmpModels()[0].gbw, 1e5,
+                                                           design::opAmpModels()[0].slewRate});
+        QVERIFY(real);
+        QCOMPARE(plot()->markers()[0].frequency, real->fLow);
+        QCOMPARE(plot()->markers()[1].frequency, real->fHigh);
+        const QString details = control<QTextBrowser>("details")->toPlainText();
+        QVERIFY(details != detailsBefore);
+        for (const char *part : {"Least GBW", "Tolerances", "Sensitivities", "slew rate"})
+            QVERIFY2(details.contains(QLatin1String(part)), part);
+        QVERIFY(m_window->partsText().contains(table()->item(2, 1)->text()));
+    }
+
+    // The chosen parts go into the main window in its units and separator, and
+    // its fields then hold what Calculate F makes of exactly those texts.
+    void useInMainWindow_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("button") << "button";
+        QTest::newRow("Ctrl+U") << "key";
+    }
+
+    void useInMainWindow() {
+        QFETCH(QString, how);
+        setMainFields({"1000", "1", "4", "10"});
+        QVERIFY(openAssistant());
+        table()->setCurrentCell(1, 0);
+        if (how == "button")
+            QTest::mouseClick(control<QPushButton>("use_in_main"), Qt::LeftButton);
+        else
+            QTest::keyClick(m_window, Qt::Key_U, Qt::ControlModifier);
+        QStringList texts;
+        for (int i = 0; i < 7; ++i)
+            texts << mainField(i)->text();
+        const auto parts = m_window->chosen()->parts;
+        QCOMPARE(texts[3].replace(QLocale::system().decimalPoint(), QStringLiteral(".")).toDouble(),
+                 parts.c1 * 1e9);
+        QCOMPARE(
+            texts[4].replace(QLocale::system().decimalPoint(), QStringLiteral(".")).toDouble() *
+                1000,
+            parts.r1);
+        texts.clear();
+        for (int i = 0; i < 7; ++i)
+            texts << mainField(i)->text();
+        std::array<QByteArray, 4> bytes;
+        calc::Inputs inputs;
+        const char separator = QLocale::system().decimalPoint().at(0).toLatin1();
+        for (int i = 0; i < 4; ++i) {
+            bytes[i] = texts[3 + i].toUtf8();
+            inputs[i] = std::string_view(bytes[i].constData(), std::size_t(bytes[i].size()));
+        }
+        const auto result = calc::calculateF(inputs, separator);
+        QVERIFY(std::holds_alternative<calc::Outputs>(result));
+        const auto &outputs = std::get<calc::Outputs>(result);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(texts[i], QString::fromStdString(outputs[i]));
+        QCOMPARE(m_mainMessages, QStringList());
+    }
+
+    // Save writes the inputs and the chosen parts; opening the file in a new
+    // window shows the same inputs, designs and choice.
+    void saveAndOpenRoundTrip() {
+        QVERIFY(openAssistant());
+        combo("resistor_series")->setCurrentIndex(combo("resistor_series")->findText("E96"));
+        combo("opamp")->setCurrentIndex(combo("opamp")->count() - 1);
+        retype(field("gbw"), QStringLiteral("2M"));
+        retype(field("c_tolerance"), localised(QStringLiteral("2.5")));
+        table()->setCurrentCell(3, 0);
+        const QStringList before = shown();
+        m_fileName = path(QStringLiteral("round"));
+        QTest::keyClick(m_window, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(m_window->filePath(), path(QStringLiteral("round.quillane.json")));
+        QVERIFY(!m_window->isModified());
+
+        QFile file(m_window->filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(json.value("format").toInt(), 1);
+        QCOMPARE(json.value("kind").toString(), QStringLiteral("design"));
+        QCOMPARE(json.value("parts").toObject().value("r1_ohm").toDouble(),
+                 m_window->chosen()->parts.r1);
+
+        delete m_window.data();
+        setMainFields({});
+        QVERIFY(openAssistant());
+        QVERIFY(shown() != before);
+        m_fileName = path(QStringLiteral("round.quillane.json"));
+        QTest::keyClick(m_window, Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(settled());
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(shown(), before);
+        QVERIFY(!m_window->isModified());
+    }
+
+    void badFile_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("says");
+        const QByteArray good = validFile();
+        const auto with = [&](const char *from, const char *to) {
+            QByteArray b = good;
+            b.replace(from, to);
+            return b;
+        };
+        QTest::newRow("empty") << QByteArray() << "damaged";
+        QTest::newRow("not JSON") << QByteArray("hello") << "damaged";
+        QTest::newRow("truncated") << good.left(good.size() / 2) << "damaged";
+        QTest::newRow("a list") << QByteArray("[1, 2]") << "no JSON object";
+        QTest::newRow("no format") << with("\"format\": 1,", "") << "format";
+        QTest::newRow("newer format") << with("\"format\": 1", "\"format\": 2") << "format 2";
+        QTest::newRow("bank file") << with("\"design\"", "\"bank\"") << "bank";
+        QTest::newRow("huge number") << with("2000", "1e999") << "damaged";
+        QTest::newRow("large number") << with("2000", "1e300") << "f0_hz must be a number from";
+        QTest::newRow("NaN as text") << with("2000", "\"NaN\"") << "f0_hz must be a number";
+        QTest::newRow("NaN bare") << with("2000", "NaN") << "damaged";
+        QTest::newRow("wrong type") << with("\"E96\"", "96") << "resistor_series";
+        QTest::newRow("unknown series") << with("\"E96\"", "\"E7\"") << "resistor_series";
+        QTest::newRow("negative Q") << with("\"q\": 3", "\"q\": -3") << "inputs.q";
+        QTest::newRow("range inverted")
+            << with("\"r_min_ohm\": 1000", "\"r_min_ohm\": 1e7") << "r_min_ohm must be below";
+        QTest::newRow("tolerance beyond 50")
+            << with("\"c_tolerance_percent\": 2", "\"c_tolerance_percent\": 51")
+            << "c_tolerance_percent";
+        QTest::newRow("inputs missing")
+            << QByteArray(R"({"format": 1, "kind": "design"})") << "inputs must be an object";
+        QTest::newRow("capacitor a list")
+            << with("{\"series\": \"E12\", \"min_farad\": 1e-9, \"max_farad\": 1e-7}", "[1, 2]")
+            << "capacitor must be an object";
+        QByteArray enormous = good;
+        enormous.insert(1, "\"padding\": \"" + QByteArray(2 << 20, 'x') + "\", ");
+        QTest::newRow("enormous") << enormous << "too large";
+    }
+
+    // A bad file is reported and changes nothing: not the inputs, not the
+    // designs, not the file the window belongs to.
+    void badFile() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, says);
+        QVERIFY(openAssistant());
+        m_fileName = path(QStringLiteral("bad.quillane.json"));
+        {
+            QFile file(m_fileName);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        const QStringList before = shown();
+        QVERIFY(!m_window->openFile(m_fileName));
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].contains(says), qPrintable(m_messages[0]));
+        QVERIFY(m_messages[0].contains(QStringLiteral("bad.quillane.json")));
+        QCOMPARE(shown(), before);
+        QCOMPARE(m_window->filePath(), QString());
+
+        // The same file made good opens.
+        {
+            QFile file(m_fileName);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(validFile());
+        }
+        QVERIFY(m_window->openFile(m_fileName));
+        QVERIFY(settled());
+        QCOMPARE(field("f0")->text(), QStringLiteral("2k"));
+        QCOMPARE(combo("resistor_series")->currentText(), QStringLiteral("E96"));
+    }
+
+    void unsavedChanges_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("how"); // close or open another file
+        QTest::addColumn<bool>("goesOn"); // closes or opens
+        QTest::addColumn<bool>("saved");
+        using A = DocumentWindow::Answer;
+        QTest::newRow("close, cancel") << int(A::Cancel) << "close" << false << false;
+        QTest::newRow("close, discard") << int(A::Discard) << "close" << true << false;
+        QTest::newRow("close, save") << int(A::Save) << "close" << true << true;
+        QTest::newRow("open, cancel") << int(A::Cancel) << "open" << false << false;
+        QTest::newRow("open, discard") << int(A::Discard) << "open" << true << false;
+    }
+
+    void unsavedChanges() {
+        QFETCH(int, answer);
+        QFETCH(QString, how);
+        QFETCH(bool, goesOn);
+        QFETCH(bool, saved);
+        QVERIFY(openAssistant());
+        // Unchanged: no question at all.
+        QVERIFY(!m_window->isModified());
+        retype(field("q"), QStringLiteral("5"));
+        QVERIFY(m_window->isModified());
+        m_answer = DocumentWindow::Answer(answer);
+        const QString other = path(QStringLiteral("other.quillane.json"));
+        QVERIFY(quillane::designfile::writeBytes(other, validFile()) == std::nullopt);
+        const QString savedPath = path(QStringLiteral("unsaved.quillane.json"));
+        QFile::remove(savedPath);
+        m_fileName = how == "close" ? savedPath : other;
+        if (how == "close")
+            QTest::keyClick(m_window, Qt::Key_W, Qt::ControlModifier);
+        else
+            QTest::keyClick(m_window, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(m_questions.size(), 1);
+        QVERIFY(m_questions[0].contains(QStringLiteral("not saved")));
+        if (how == "close")
+            QCOMPARE(bool(m_window && m_window->isVisible()), !goesOn);
+        else
+            QCOMPARE(field("f0")->text() == QStringLiteral("2k"), goesOn);
+        QCOMPARE(QFile::exists(savedPath), saved);
+    }
+
+    void exports_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("netlist") << "file_netlist"
+                                 << ".cir";
+        QTest::newRow("PNG") << "file_png"
+                             << ".png";
+        QTest::newRow("SVG") << "file_svg"
+                             << ".svg";
+        QTest::newRow("CSV") << "file_csv"
+                             << ".csv";
+    }
+
+    // Every export is written and readable by what reads such files; the
+    // netlist runs in ngspice.
+    void exports() {
+        QFETCH(QString, item);
+        QFETCH(QString, suffix);
+        QVERIFY(openAssistant());
+        combo("opamp")->setCurrentIndex(combo("opamp")->count() - 1);
+        QVERIFY(settled());
+        m_fileName = path(QStringLiteral("export"));
+        const QString written = m_fileName + suffix;
+        QFile::remove(written);
+        control<QAction>(item)->trigger();
+        QCOMPARE(m_messages, QStringList());
+        QFile file(written);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(written));
+        const QByteArray bytes = file.readAll();
+        if (suffix == ".png") {
+            QImage image;
+            QVERIFY(image.loadFromData(bytes, "PNG"));
+            QCOMPARE(image.size(), plot()->size() * 2);
+        } else if (suffix == ".svg") {
+            QXmlStreamReader xml(bytes);
+            bool svg = false;
+            int paths = 0;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isStartElement()) {
+                    svg = svg || xml.name() == QLatin1String("svg");
+                    paths += xml.name() == QLatin1String("path") ||
+                             xml.name() == QLatin1String("polyline");
+                }
+            }
+            QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+            QVERIFY(svg);
+            QVERIFY(paths > 3);
+        } else if (suffix == ".csv") {
+            const QList<QByteArray> lines = bytes.trimmed().split('\n');
+            QCOMPARE(lines.front(), QByteArray("curve,frequency_hz,level_db,phase_deg"));
+            QSet<QByteArray> curves;
+            for (const QByteArray &line : lines.mid(1)) {
+                const QList<QByteArray> cells = line.split(',');
+                QCOMPARE(cells.size(), 4);
+                bool ok = false;
+                QVERIFY(cells[1].toDouble(&ok) > 0 && ok);
+                cells[2].toDouble(&ok);
+                QVERIFY(ok);
+                curves << cells[0];
+            }
+            QCOMPARE(curves.size(), 5); // three curves, the band's two limits
+        } else {
+            const QString ngspice = QStandardPaths::findExecutable(QStringLiteral("ngspice"));
+            if (ngspice.isEmpty())
+                QFAIL("ngspice is missing: install it (tools/setup.sh test)");
+            QProcess run;
+            run.setWorkingDirectory(m_dir.path());
+            run.start(ngspice, {QStringLiteral("-b"), written});
+            QVERIFY(run.waitForFinished(60000));
+            const QByteArray out = run.readAllStandardOutput() + run.readAllStandardError();
+            QVERIFY2(run.exitCode() == 0, out.constData());
+            QVERIFY2(!out.contains("rror"), out.constData());
+        }
+    }
+
+    // The plot from the keyboard: the reading moves along the axis, and P
+    // shows the phase on its own axis as the check box does.
+    void plotKeyboard() {
+        QVERIFY(openAssistant());
+        quillane::PlotWidget *p = plot();
+        p->setFocus();
+        QVERIFY(!p->cursorFrequency());
+        QTest::keyClick(p, Qt::Key_Home);
+        const double lowest = p->curves().front().points.front().frequency;
+        QVERIFY(p->cursorFrequency());
+        QVERIFY(std::abs(*p->cursorFrequency() / lowest - 1) < 1e-9);
+        QTest::keyClick(p, Qt::Key_Right);
+        QTest::keyClick(p, Qt::Key_Right, Qt::ShiftModifier);
+        QVERIFY(std::abs(std::log10(*p->cursorFrequency() / lowest) - 0.11) < 1e-9);
+        const QString reading = control<QLabel>("readout")->text();
+        QVERIFY2(reading.contains(QStringLiteral(" Hz: Target ")), qPrintable(reading));
+        QVERIFY(reading.contains(QStringLiteral(" dB")));
+        QVERIFY(!reading.contains(QStringLiteral("\u00B0")));
+        QTest::keyClick(p, Qt::Key_P);
+        QVERIFY(p->phaseShown());
+        QVERIFY(control<QCheckBox>("phase")->isChecked());
+        QVERIFY(control<QLabel>("readout")->text().contains(QStringLiteral("\u00B0")));
+        QTest::mouseClick(control<QCheckBox>("phase"), Qt::LeftButton);
+        QVERIFY(!p->phaseShown());
+        // The pointer takes the reading where it is, and leaving gives it up.
+        QTest::mouseMove(p, p->rect().center());
+        QTRY_VERIFY(p->cursorFrequency());
+        QVERIFY(*p->cursorFrequency() > lowest * 1.1);
+        QTest::mouseMove(p, QPoint(1, 1));
+        QTRY_VERIFY(!p->cursorFrequency());
+        QTest::keyClick(p, Qt::Key_End);
+        QVERIFY(std::abs(*p->cursorFrequency() / p->curves().front().points.back().frequency - 1) <
+                1e-9);
+    }
+
+    // Copy Parts puts the chosen parts on the clipboard in the usual notation.
+    void copyParts() {
+        QVERIFY(openAssistant());
+        table()->setCurrentCell(1, 0);
+        QTest::keyClick(m_window, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QCOMPARE(copied, m_window->partsText());
+        for (int column = 0; column < 4; ++column)
+            QVERIFY2(copied.contains(table()->item(1, column)->text()), qPrintable(copied));
+    }
+
+    // Tab visits every control that takes focus, and each shows it has it.
+    void tabReachesEveryControl() {
+        QVERIFY(openAssistant());
+        combo("opamp")->setCurrentIndex(combo("opamp")->count() - 1); // GBW enabled too
+        QSet<QWidget *> wanted;
+        for (QWidget *w : m_window->findChildren<QWidget *>())
+            if (w->isVisibleTo(m_window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                !w->focusProxy() && !qobject_cast<QMenu *>(w) && w->window() == m_window.data())
+                wanted << w;
+        field("f0")->setFocus();
+        QSet<QWidget *> reached;
+        for (int i = 0; i < 3 * wanted.size() && reached.size() < wanted.size(); ++i) {
+            reached << QApplication::focusWidget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QStringList missing;
+        for (QWidget *w : wanted)
+            if (!reached.contains(w))
+                missing << w->objectName() + QLatin1Char('/') + w->metaObject()->className();
+        QCOMPARE(missing, QStringList());
+        for (QWidget *w : wanted)
+            QVERIFY2(!w->accessibleName().isEmpty() || qobject_cast<QAbstractButton *>(w) ||
+                         w->objectName().startsWith(QLatin1String("qt_")),
+                     qPrintable(w->objectName()));
+    }
+
+    void escapeCloses() {
+        QVERIFY(openAssistant());
+        field("q")->setFocus();
+        QTest::keyClick(field("q"), Qt::Key_Escape);
+        QTRY_VERIFY(!m_window);
+        QCOMPARE(m_questions, QStringList());
+    }
+
+    // Tools > Design Assistant loads the library and opens the window once;
+    // asking again raises the same window.
+    void toolsMenuOpensOnce() {
+        QTest::keyClick(m_main.get(), Qt::Key_D, Qt::ControlModifier);
+        QTRY_VERIFY(m_main->toolWindows()->designAssistant());
+        QWidget *first = m_main->toolWindows()->designAssistant();
+        QTRY_VERIFY(first->isVisible());
+        QCOMPARE(first->windowTitle(), QStringLiteral("Design Assistant"));
+        QVERIFY(activate(m_main.get()));
+        QTest::keyClick(m_main.get(), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(m_main->toolWindows()->designAssistant(), first);
+        int assistants = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            assistants += w->objectName() == QLatin1String("design_assistant");
+        QCOMPARE(assistants, 1);
+        QCOMPARE(m_mainMessages, QStringList());
+        first->close();
+        QTRY_VERIFY(!m_main->toolWindows()->designAssistant());
+    }
+};
+
+QTEST_MAIN(TestDesignAssistant)
+#include "test_designassistant.moc"
