@@ -78,6 +78,20 @@ starts -- -platform offscreen
 status=$?
 [ "$status" = 124 ] || fail "on Xvfb quillane ended with status $status: $(cat "$runtime/err")"
 
+# What only the Tools windows need stays out of the running program until one
+# of them opens: neither their library nor the Qt modules only they use.
+env -i PATH="$PATH" XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=offscreen "$quillane" \
+    >/dev/null 2>&1 &
+pid=$!
+sleep 2
+maps=$(grep -o '[^/]*\.so[.0-9]*$' "/proc/$pid/maps" 2>/dev/null | sort -u)
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+grep -q '^libQt6Widgets\.so' <<<"$maps" || fail "could not read the running program's libraries"
+for lib in libquillane_designwindows libQt6Svg libQt6Concurrent; do
+    ! grep -q "^$lib\.so" <<<"$maps" || fail "$lib is loaded at start-up"
+done
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures start check(s) failed"
     exit 1
