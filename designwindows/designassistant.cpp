@@ -185,8 +185,11 @@ void DesignAssistant::buildResults(QWidget *panel) {
     m_table->setTabKeyNavigation(false);
     m_table->verticalHeader()->setVisible(false);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
+    // Columns as wide as their texts, but no narrower than a typical figure,
+    // so the spare width does not all go to the last one.
+    m_table->horizontalHeader()->setMinimumSectionSize(
+        m_table->fontMetrics().horizontalAdvance(QStringLiteral("000.00 %")) + 12);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setAlternatingRowColors(true);
     connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row) { chooseRow(row); });
 
