@@ -95,6 +95,7 @@ AboutBox::AboutBox()
         frame->setFrameShape(QFrame::HLine);
         frame->setFrameShadow(QFrame::Plain);
         frame->setLineWidth(1);
+        frame->setAccessibleName(QStringLiteral("Separator"));
         const int left = twipsToPixels(line.x1);
         frame->setGeometry(left, twipsToPixels(line.y), twipsToPixels(line.x2) - left, 1);
     }
@@ -104,12 +105,16 @@ AboutBox::AboutBox()
     Image1->setGeometry(twipsRect(120, 4920, 480, 480));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setPixmap(appIcon().pixmap(32, 32));
+    Image1->setAccessibleName(QStringLiteral("Logo"));
+    Image1->setAccessibleDescription(
+        QStringLiteral("The initials QA of Quillane Audio Works in a frame with rounded corners"));
 
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(twipsRect(3840, 5040, 1500, 255));
     // Escape and Enter close nothing here; only Ok, Alt+O, Space on it, or the frame.
     Command1->setAutoDefault(false);
     Command1->setDefault(false);
+    Command1->setAccessibleDescription(QStringLiteral("Closes this window"));
     connect(Command1, &QPushButton::clicked, this, &QWidget::close);
     Command1->setFocus();
 }
