@@ -129,7 +129,9 @@ QImage drawSchematic(const SchematicShapes &shapes, qreal ratio) {
                     painter.fillRect(QRect(x, s.y0 + step * ((x - s.x0) / 2), 1, 1), Qt::black);
             } else {
                 painter.setRenderHint(QPainter::Antialiasing, true);
-                painter.setPen(QPen(Qt::black, stroke, Qt::SolidLine, Qt::FlatCap));
+                // Never thinner than two device pixels: a smoothed line one
+                // pixel wide is grey all through. Square ends reach the tip.
+                painter.setPen(QPen(Qt::black, std::ceil(ratio), Qt::SolidLine, Qt::SquareCap));
                 painter.drawLine(QPointF((s.x0 + 0.5) * ratio, (s.y0 + 0.5) * ratio),
                                  QPointF((s.x1 + 0.5) * ratio, (s.y1 + 0.5) * ratio));
                 painter.setPen(Qt::NoPen);
