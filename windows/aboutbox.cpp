@@ -5,6 +5,7 @@
 #include "windows/twips.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -117,6 +118,17 @@ AboutBox::AboutBox()
     Command1->setAccessibleDescription(QStringLiteral("Closes this window"));
     connect(Command1, &QPushButton::clicked, this, &QWidget::close);
     Command1->setFocus();
+}
+
+bool AboutBox::event(QEvent *event) {
+    // Ok is the only control that takes the focus and Tab cannot move it, so
+    // the style would wait for a key before drawing the focus; a keyboard user
+    // must see from the start where Space goes.
+    if (event->type() == QEvent::WindowActivate && !testAttribute(Qt::WA_KeyboardFocusChange)) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        Command1->update();
+    }
+    return QWidget::event(event);
 }
 
 } // namespace quillane
