@@ -5,6 +5,7 @@
 #include "app/toolwindows.h"
 #include "calc/filter.h"
 #include "resources/appicon.h"
+#include "windows/accessibleroles.h"
 #include "windows/placement.h"
 #include "windows/referencewindows.h"
 
@@ -147,7 +148,6 @@ constexpr auto kSpoken = std::to_array<Spoken>({
     {"Picture2_0", "Logo", "The initials QA of Quillane Audio Works in a frame with rounded corners", true},
     {"Text2", "Help line",
      "Help for the caption, button or picture last under the mouse pointer"},
-    {"Line1", "Separator", {}},
 });
 
 constexpr int kTwipsPerPixel = 15;
@@ -363,6 +363,7 @@ void MainWindow::buildControls() {
     // face is lined up to stand in: that list is a sort of every installed font.
     heading.setStyleStrategy(QFont::NoFontMerging);
     Label2->setFont(heading);
+    markHeading(Label2);
 
     new SchematicPicture(Picture1);
     Picture2[0]->setPixmap(appIcon().pixmap(QSize(32, 32)));

@@ -1,6 +1,7 @@
 #include "windows/aboutbox.h"
 
 #include "resources/appicon.h"
+#include "windows/accessibleroles.h"
 #include "windows/placement.h"
 #include "windows/twips.h"
 
@@ -85,6 +86,9 @@ AboutBox::AboutBox()
             font.setPointSizeF(definition.font.pointSize);
             font.setBold(definition.font.bold);
             label->setFont(font);
+            // The bold labels head the window and its advice.
+            if (definition.font.pointSize > 9)
+                markHeading(label);
         }
     }
 
@@ -96,7 +100,6 @@ AboutBox::AboutBox()
         frame->setFrameShape(QFrame::HLine);
         frame->setFrameShadow(QFrame::Plain);
         frame->setLineWidth(1);
-        frame->setAccessibleName(QStringLiteral("Separator"));
         const int left = twipsToPixels(line.x1);
         frame->setGeometry(left, twipsToPixels(line.y), twipsToPixels(line.x2) - left, 1);
     }

@@ -120,6 +120,7 @@ def frame(app, title):
 def check_tree(window, title):
     """Prints the tree and checks that every control one can focus has a name."""
     print(f"--- {title}", flush=True)
+    check(role(window) == "frame", f"{title}: a window, not a {role(window)}")
     focusable = 0
     for node, depth in walk(window):
         states = node.getState()
@@ -173,6 +174,11 @@ def main_window(app):
         fields.append(field)
     if len(fields) != len(CAPTIONS):
         return
+
+    check(find(main, "heading", "Multiple Feedback Bandpass Filter Design") is not None,
+          "main window: the heading reads as a heading")
+    check(any(role(node) == "separator" for node, _ in walk(main)),
+          "main window: the line along the top reads as a separator")
 
     buttons = {name: find(main, "push button", name)
                for name in ("Calculate R", "Calculate F", "Clear", "Exit")}
@@ -245,8 +251,12 @@ def about_window(app, main):
     wait_for("the About window's controls", lambda: find(window, "push button", "Ok"))
     check_tree(window, "About Quillane")
     labels = [node.name for node, _ in walk(window) if role(node) == "label"]
+    headings = [node.name for node, _ in walk(window) if role(node) == "heading"]
     check("Version 1.0 - 16 Jul 2000" in labels, "About: the version reads as a label")
-    check("The Multiple Feedback Bandpass Filter" in labels, "About: the heading reads")
+    check(headings == ["Quillane Audio Works", "The Multiple Feedback Bandpass Filter"],
+          f"About: its two headings, {headings}")
+    check(len([node for node, _ in walk(window) if role(node) == "separator"]) == 3,
+          "About: three separators")
     check(find(window, "image", "Logo") is not None, "About: the logo by its name")
     press(find(window, "push button", "Ok"))
     wait_for("the About window to close", lambda: frame(app, "About Quillane") is None)
