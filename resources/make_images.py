@@ -11,6 +11,7 @@ after editing it and commit its output with it. Python 3, standard library only.
 """
 
 import os
+import sys
 
 # Capitals 7 pixels high with one-pixel strokes; widths vary so that each label
 # fills the place it has on the schematic.
@@ -319,7 +320,9 @@ def write_xpm(path, canvas, name):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
+    # Beside this script, or in the folder given (the tests compare the two).
+    here = (sys.argv[1] if len(sys.argv) > 1
+            else os.path.dirname(os.path.abspath(__file__)))
     drawing = schematic()
     write_pbm(os.path.join(here, "schematic.pbm"), drawing,
               "Multiple-feedback bandpass filter; written by make_images.py")
