@@ -128,10 +128,9 @@ constexpr auto kControls = std::to_array<Control>({
     {Kind::HelpLine, "Text2", 120, 5640, 5055, 285, 18, kGeneralHelp, {}, true},
 });
 
-// What a screen reader says for the controls whose looks say it to everyone else.
-// A value field takes its caption as its name and the caption's hover help as
-// its description; a button or picture that has hover help reads it as its
-// description.
+// Names and descriptions for a screen reader where no text of the control's
+// own says what it is. (A value field is named after its caption, in
+// buildControls(); a control with hover help reads it as its description.)
 struct Spoken {
     std::string_view name;
     std::string_view accessibleName;
@@ -145,9 +144,9 @@ constexpr auto kSpoken = std::to_array<Spoken>({
      "from junction A to ground. One capacitor C runs from junction A to the output, the other "
      "from junction A to junction B, the op-amp's inverting input. R3 runs from junction B to "
      "the output. The non-inverting input is grounded. The op-amp's output is OUT."},
-    {"Picture2_0", "Logo", "The initials QA of Quillane Audio Works in a frame with rounded corners", true},
-    {"Text2", "Help line",
-     "Help for the caption, button or picture last under the mouse pointer"},
+    {"Picture2_0", "Logo",
+     "The initials QA of Quillane Audio Works in a frame with rounded corners", true},
+    {"Text2", "Help line", "Help for the caption, button or picture last under the mouse pointer"},
 });
 
 constexpr int kTwipsPerPixel = 15;

@@ -16,8 +16,8 @@ QIcon appIcon() {
     // pixel repeated rather than blended: left to QIcon, the 32-pixel image
     // would be smoothed into a blur.
     for (const int size : {48, 64, 96})
-        result.addPixmap(
-            QPixmap::fromImage(icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+        result.addPixmap(QPixmap::fromImage(
+            icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
     return result;
 }
 

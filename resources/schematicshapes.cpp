@@ -116,8 +116,8 @@ QImage drawSchematic(const SchematicShapes &shapes, qreal ratio) {
                 painter.fillRect(QRect(QPoint(s.x0, s.y0 + 1), QPoint(s.x1, s.y1 - 1)), Qt::black);
             } else {
                 painter.setRenderHint(QPainter::Antialiasing, true);
-                painter.drawEllipse(QRectF(s.x0 * ratio, s.y0 * ratio,
-                                           (s.x1 - s.x0 + 1) * ratio, (s.y1 - s.y0 + 1) * ratio));
+                painter.drawEllipse(QRectF(s.x0 * ratio, s.y0 * ratio, (s.x1 - s.x0 + 1) * ratio,
+                                           (s.y1 - s.y0 + 1) * ratio));
                 painter.setRenderHint(QPainter::Antialiasing, false);
             }
             break;

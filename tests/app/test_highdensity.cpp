@@ -30,11 +30,11 @@ QStringList overflowing(QWidget *window) {
     for (QLabel *label : window->findChildren<QLabel *>()) {
         if (label->text().isEmpty())
             continue;
-        const int needed = label->wordWrap() ? label->heightForWidth(label->width())
-                                             : label->sizeHint().height();
+        const int needed =
+            label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
         if (needed > label->height() ||
-            (!label->wordWrap() && label->fontMetrics().horizontalAdvance(label->text()) >
-                                       label->width()))
+            (!label->wordWrap() &&
+             label->fontMetrics().horizontalAdvance(label->text()) > label->width()))
             out << label->objectName();
     }
     for (QPushButton *button : window->findChildren<QPushButton *>()) {
@@ -82,8 +82,8 @@ class TestHighDensity : public QObject {
         const QPoint fields[] = {{56, 32},  {56, 56},  {56, 80},  {232, 32},
                                  {232, 56}, {232, 80}, {232, 104}};
         for (int i = 0; i < 7; ++i)
-            QTest::addRow("Text1_%d", i) << QStringLiteral("Text1_%1").arg(i)
-                                         << QRect(fields[i], QSize(113, 19));
+            QTest::addRow("Text1_%d", i)
+                << QStringLiteral("Text1_%1").arg(i) << QRect(fields[i], QSize(113, 19));
         QTest::newRow("Command1") << "Command1" << QRect(56, 128, 113, 17);
         QTest::newRow("Command3") << "Command3" << QRect(232, 128, 113, 17);
         QTest::newRow("Command4") << "Command4" << QRect(232, 328, 113, 17);
@@ -116,8 +116,8 @@ class TestHighDensity : public QObject {
             QVERIFY2(over.isEmpty(), qPrintable(window->objectName() + QStringLiteral(": ") +
                                                 over.join(QStringLiteral(", "))));
         }
-        for (QWidget *window : {references->preferred(), references->octaves(),
-                                references->aboutbox()})
+        for (QWidget *window :
+             {references->preferred(), references->octaves(), references->aboutbox()})
             window->close();
     }
 
@@ -130,8 +130,8 @@ class TestHighDensity : public QObject {
         QStringList faults;
         // The first frames may not have reached the server yet.
         QTRY_VERIFY2((screen = shot(box),
-                      faults = quillane::testing::schematicFaults(
-                          screen, bitmap, schematicShapes(), m_ratio, box->height()),
+                      faults = quillane::testing::schematicFaults(screen, bitmap, schematicShapes(),
+                                                                  m_ratio, box->height()),
                       faults.isEmpty()),
                      qPrintable(faults.join(QLatin1Char('\n'))));
         if (m_ratio == 1.0)
@@ -146,16 +146,15 @@ class TestHighDensity : public QObject {
         const QImage whole = shot(box).convertToFormat(QImage::Format_RGB32);
         whole.save(QStringLiteral("logo-%1.png").arg(m_ratio));
         // A box edge between device pixels leaves a blended row; look inside it.
-        const QImage screen = whole.copy(0, 0, int(box->width() * m_ratio), int(box->height() * m_ratio));
+        const QImage screen =
+            whole.copy(0, 0, int(box->width() * m_ratio), int(box->height() * m_ratio));
         int black = 0;
         for (int y = 0; y < screen.height(); ++y)
             for (int x = 0; x < screen.width(); ++x) {
                 const QRgb p = screen.pixel(x, y);
                 QVERIFY2(p == qRgb(0, 0, 0) || p == qRgb(0xC0, 0xC0, 0xC0),
-                         qPrintable(QStringLiteral("(%1, %2) is %3")
-                                        .arg(x)
-                                        .arg(y)
-                                        .arg(QColor(p).name())));
+                         qPrintable(
+                             QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(QColor(p).name())));
                 black += p == qRgb(0, 0, 0);
             }
         const QImage icon =
@@ -167,7 +166,8 @@ class TestHighDensity : public QObject {
         // Area grows with the square of the ratio; nearest-neighbour rounding
         // gives or takes a little.
         QVERIFY2(std::abs(black - iconBlack * m_ratio * m_ratio) <= iconBlack * m_ratio * 0.25 + 1,
-                 qPrintable(QStringLiteral("%1 black pixels, %2 in the icon").arg(black).arg(iconBlack)));
+                 qPrintable(
+                     QStringLiteral("%1 black pixels, %2 in the icon").arg(black).arg(iconBlack)));
     }
 };
 

@@ -117,9 +117,9 @@ class TestKeyboard : public QObject {
         auto *first = m_main->findChild<QLineEdit *>(QStringLiteral("Text1_0"));
         QStringList unseen;
         const QStringList stops = tabRound(first, unseen);
-        QCOMPARE(stops, (QStringList{"Text1_0", "Text1_1", "Text1_2", "Text1_3", "Text1_4",
-                                     "Text1_5", "Text1_6", "Command1", "Command3", "Command4",
-                                     "Command2"}));
+        QCOMPARE(stops,
+                 (QStringList{"Text1_0", "Text1_1", "Text1_2", "Text1_3", "Text1_4", "Text1_5",
+                              "Text1_6", "Command1", "Command3", "Command4", "Command2"}));
         QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
         const QStringList faults = menuKeyFaults(m_main.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
@@ -146,12 +146,12 @@ class TestKeyboard : public QObject {
         QTest::addColumn<int>("itemKey");
         QTest::addColumn<QString>("window");
         QTest::addColumn<QStringList>("stops");
-        QTest::newRow("Help, Octaves") << int(Qt::Key_H) << int(Qt::Key_O) << "octaves"
-                                       << QStringList{"Text1", "Command1"};
-        QTest::newRow("Help, Preferred Values") << int(Qt::Key_H) << int(Qt::Key_P)
-                                                << "preferred" << QStringList{"Text1", "Command1"};
-        QTest::newRow("Help, About") << int(Qt::Key_H) << int(Qt::Key_A) << "Aboutbox"
-                                     << QStringList{"Command1"};
+        QTest::newRow("Help, Octaves")
+            << int(Qt::Key_H) << int(Qt::Key_O) << "octaves" << QStringList{"Text1", "Command1"};
+        QTest::newRow("Help, Preferred Values")
+            << int(Qt::Key_H) << int(Qt::Key_P) << "preferred" << QStringList{"Text1", "Command1"};
+        QTest::newRow("Help, About")
+            << int(Qt::Key_H) << int(Qt::Key_A) << "Aboutbox" << QStringList{"Command1"};
         QTest::newRow("Tools, Design Assistant")
             << int(Qt::Key_T) << int(Qt::Key_D) << "design_assistant" << QStringList{};
     }

@@ -41,7 +41,8 @@ inline QStringList schematicFaults(const QImage &shot, const QImage &bitmap,
     const auto device = [&](qreal logical) { return int(std::floor(logical * ratio)); };
     const auto at = [&](qreal x, qreal y) { return luminance(image.pixel(device(x), device(y))); };
     const auto bitBlack = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < bits.width() && y < rows && luminance(bits.pixel(x, y)) < 128;
+        return x >= 0 && y >= 0 && x < bits.width() && y < rows &&
+               luminance(bits.pixel(x, y)) < 128;
     };
 
     // Every stroke where the shapes put it.
@@ -90,8 +91,9 @@ inline QStringList schematicFaults(const QImage &shot, const QImage &bitmap,
     QList<QRect> smoothed;
     for (const SchematicShape &s : shapes.shapes)
         if (s.kind == SchematicShape::Kind::Oval || s.kind == SchematicShape::Kind::Slant)
-            smoothed << QRect(QPoint(device(std::min(s.x0, s.x1) - 1), device(std::min(s.y0, s.y1) - 1)),
-                              QPoint(device(std::max(s.x0, s.x1) + 2), device(std::max(s.y0, s.y1) + 2)));
+            smoothed << QRect(
+                QPoint(device(std::min(s.x0, s.x1) - 1), device(std::min(s.y0, s.y1) - 1)),
+                QPoint(device(std::max(s.x0, s.x1) + 2), device(std::max(s.y0, s.y1) + 2)));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const int l = luminance(image.pixel(x, y));
