@@ -221,8 +221,16 @@ def main_window(app):
     try:
         x, y, width, height = buttons["Calculate R"].queryComponent().getExtents(
             pyatspi.DESKTOP_COORDS)
-        pyatspi.Registry.generateMouseEvent(x + width // 2, y + height // 2, "abs")
-        wait_for("the help line to change", lambda: text_of(help_line) == CALCULATE_R_HELP)
+        moves = iter(range(1 << 30))
+
+        def hovered():
+            # Moved again on every look, a pixel to and fro: a move that went
+            # while the program was busy elsewhere is not waited for in vain.
+            step = next(moves) % 2
+            pyatspi.Registry.generateMouseEvent(x + width // 2 + step, y + height // 2, "abs")
+            return text_of(help_line) == CALCULATE_R_HELP
+
+        wait_for("the help line to change", hovered)
         wait_for("a text-changed event from the help line",
                  lambda: any("insert" in t for t in changes), timeout=10)
     finally:
