@@ -121,7 +121,7 @@ class TestHighDensity : public QObject {
             window->close();
     }
 
-    // The schematic as the X server shows it: at 1 the specified bitmap, above
+    // The schematic as the X server shows it: at 1 the bitmap itself, above
     // that drawn from its shapes, every stroke sharp and in its place.
     void schematicOnScreen() {
         auto *box = control<QLabel>("Picture1");

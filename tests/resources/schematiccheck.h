@@ -19,7 +19,7 @@ inline int luminance(QRgb p) {
 }
 
 // `shot` holds the picture box from its top-left corner in device pixels;
-// `bitmap` the specified schematic. Only the first `rows` rows of the bitmap
+// `bitmap` the schematic bitmap. Only the first `rows` rows of the bitmap
 // count (the box clips the rest). Returns what is wrong, at most a few lines.
 inline QStringList schematicFaults(const QImage &shot, const QImage &bitmap,
                                    const SchematicShapes &shapes, qreal ratio, int rows) {
