@@ -2,6 +2,7 @@
 
 #include "app/deferrediconstyle.h"
 #include "resources/appicon.h"
+#include "windows/accessibleroles.h"
 
 #include <QApplication>
 #include <QFont>
@@ -14,6 +15,7 @@ void setUpApplication() {
     QApplication::setWindowIcon(appIcon());
     // The style Qt picked (or the one -style named), with one icon read late.
     QApplication::setStyle(new DeferredIconStyle(QApplication::style()));
+    installAccessibleRoles();
 
     // The heading is set in "MS Sans Serif", which Linux does not have; without
     // the substitution fontconfig would pick whatever sans face it likes best.

@@ -1,9 +1,11 @@
 #include "app/mainwindow.h"
 
 #include "app/appsetup.h"
+#include "app/schematicpicture.h"
 #include "app/toolwindows.h"
 #include "calc/filter.h"
 #include "resources/appicon.h"
+#include "windows/accessibleroles.h"
 #include "windows/placement.h"
 #include "windows/referencewindows.h"
 
@@ -126,6 +128,27 @@ constexpr auto kControls = std::to_array<Control>({
     {Kind::HelpLine, "Text2", 120, 5640, 5055, 285, 18, kGeneralHelp, {}, true},
 });
 
+// Names and descriptions for a screen reader where no text of the control's
+// own says what it is. (A value field is named after its caption, in
+// buildControls(); a control with hover help reads it as its description.)
+struct Spoken {
+    std::string_view name;
+    std::string_view accessibleName;
+    std::string_view description;
+    // Whether the hover help follows the description, where it adds to it.
+    bool withHelp = false;
+};
+constexpr auto kSpoken = std::to_array<Spoken>({
+    {"Picture1", "Schematic",
+     "The multiple-feedback bandpass filter. The input IN feeds R1 into junction A. R2 runs "
+     "from junction A to ground. One capacitor C runs from junction A to the output, the other "
+     "from junction A to junction B, the op-amp's inverting input. R3 runs from junction B to "
+     "the output. The non-inverting input is grounded. The op-amp's output is OUT."},
+    {"Picture2_0", "Logo",
+     "The initials QA of Quillane Audio Works in a frame with rounded corners", true},
+    {"Text2", "Help line", "Help for the caption, button or picture last under the mouse pointer"},
+});
+
 constexpr int kTwipsPerPixel = 15;
 constexpr bool wholePixels(const Control &c) {
     return c.left % kTwipsPerPixel == 0 && c.top % kTwipsPerPixel == 0 &&
@@ -190,6 +213,17 @@ QWidget *makeControl(const Control &c, QWidget *client) {
     }
     widget->setObjectName(text(c.name));
     widget->setGeometry(pixelRect(c));
+    if (!c.help.empty())
+        widget->setAccessibleDescription(text(c.help));
+    for (const Spoken &spoken : kSpoken) {
+        if (spoken.name != c.name)
+            continue;
+        widget->setAccessibleName(text(spoken.accessibleName));
+        QString description = text(spoken.description);
+        if (spoken.withHelp)
+            description += QStringLiteral(". ") + text(c.help);
+        widget->setAccessibleDescription(description);
+    }
     // A move over a control is that control's, handled or not; it never reaches
     // the window beneath and its general help text.
     widget->setAttribute(Qt::WA_NoMousePropagation);
@@ -302,6 +336,16 @@ void MainWindow::buildControls() {
 
     for (int i = 0; i < kFieldCount; ++i)
         Text1[i] = client->findChild<QLineEdit *>(QStringLiteral("Text1_%1").arg(i));
+    for (int i = 0; i < kFieldCount; ++i) {
+        // The caption is a separate label that only its place ties to the
+        // field; name the field after it so that a screen reader says it.
+        auto *caption = client->findChild<QLabel *>(QStringLiteral("Label1_%1").arg(i));
+        Text1[i]->setAccessibleName(caption->text());
+        Text1[i]->setAccessibleDescription(caption->accessibleDescription());
+        // Labelled-by for assistive technology; captions have no access key,
+        // so the buddy adds no shortcut.
+        caption->setBuddy(Text1[i]);
+    }
     Label2 = client->findChild<QLabel *>(QStringLiteral("Label2"));
     Picture1 = client->findChild<QLabel *>(QStringLiteral("Picture1"));
     Picture2[0] = client->findChild<QLabel *>(QStringLiteral("Picture2_0"));
@@ -318,8 +362,9 @@ void MainWindow::buildControls() {
     // face is lined up to stand in: that list is a sort of every installed font.
     heading.setStyleStrategy(QFont::NoFontMerging);
     Label2->setFont(heading);
+    markHeading(Label2);
 
-    Picture1->setPixmap(schematicPixmap());
+    new SchematicPicture(Picture1);
     Picture2[0]->setPixmap(appIcon().pixmap(QSize(32, 32)));
 
     // Alt+F belongs to the File menu and to Calculate F alike; see eventFilter().

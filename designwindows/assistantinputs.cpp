@@ -36,7 +36,8 @@ void markField(QLineEdit *field, const QString &problem) {
     field->setPalette(palette);
     // The problem in place of the hint while there is one.
     field->setToolTip(problem.isEmpty() ? field->property("hint").toString() : problem);
-    field->setAccessibleDescription(problem);
+    // A screen reader hears the same: the problem, or else the hint.
+    field->setAccessibleDescription(field->toolTip());
 }
 
 QLineEdit *makeField(const char *name, const QString &accessibleName, const QString &placeholder) {
@@ -142,6 +143,7 @@ AssistantInputs::AssistantInputs(char separator, QWidget *parent)
                              m_rTolerance, m_cTolerance}) {
         field->setProperty("hint", valueHint);
         field->setToolTip(valueHint);
+        field->setAccessibleDescription(valueHint);
         connect(field, &QLineEdit::textChanged, this, &AssistantInputs::changed);
     }
     for (QComboBox *combo : {m_resistorSeries, m_capacitorSeries, m_opamp})

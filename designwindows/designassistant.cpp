@@ -198,6 +198,10 @@ void DesignAssistant::buildResults(QWidget *panel) {
     m_details->setAccessibleName(QStringLiteral("Details of the chosen design"));
     m_details->setOpenLinks(false);
     m_details->setTabChangesFocus(true);
+    // A caret in the read-only text: it shows the focus, and the arrow keys
+    // move it to select and copy what the mouse would.
+    m_details->setTextInteractionFlags(m_details->textInteractionFlags() |
+                                       Qt::TextSelectableByKeyboard);
     horizontal->addWidget(m_table);
     horizontal->addWidget(m_details);
     horizontal->setStretchFactor(0, 3);
@@ -220,7 +224,7 @@ void DesignAssistant::buildMenus() {
     };
     connect(item("file_netlist", QStringLiteral("Export &Netlist...")), &QAction::triggered, this,
             &DesignAssistant::exportNetlist);
-    connect(item("file_png", QStringLiteral("Export Plot as P&NG...")), &QAction::triggered, this,
+    connect(item("file_png", QStringLiteral("Export Plot as PN&G...")), &QAction::triggered, this,
             [this] {
                 exportFile(QStringLiteral("Export plot as PNG"),
                            QStringLiteral("PNG picture (*.png)"), QStringLiteral(".png"),

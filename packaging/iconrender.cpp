@@ -19,14 +19,23 @@
 
 namespace {
 
-// Each target pixel becomes the exact average of the source area it covers
-// (computed on a grid both sizes divide). Whole-number enlargements therefore
-// stay pixel-sharp like nearest-neighbour, while reductions keep every thin
-// stroke of the logo as a lighter line instead of dropping it, which
-// nearest-neighbour does at 16 and 24 pixels.
+// Enlarged, each target pixel repeats the source pixel it falls on, the rule
+// the program uses for its own window icon on high-density screens, so that a
+// 48-pixel icon is as sharp as a 64-pixel one instead of blurred by blending.
+// Reduced, each target pixel becomes the exact average of the source area it
+// covers (computed on a grid both sizes divide), which keeps every thin stroke
+// of the logo as a lighter line instead of dropping it, as nearest-neighbour
+// does at 16 and 24 pixels.
 QImage resample(const QImage &source, int size) {
     const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int n = src.width();
+    if (size >= n) {
+        QImage out(size, size, QImage::Format_ARGB32);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                out.setPixel(x, y, source.pixel(x * n / size, y * n / size));
+        return out;
+    }
     const int grid = std::lcm(n, size);
     const int perSource = grid / n;
     const int perTarget = grid / size;

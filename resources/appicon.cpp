@@ -10,7 +10,15 @@
 namespace quillane {
 
 QIcon appIcon() {
-    return QIcon(QPixmap::fromImage(QImage(quillane_icon)));
+    const QImage icon(quillane_icon);
+    QIcon result(QPixmap::fromImage(icon));
+    // Pixel art for screens of 1.5, 2 and 3 device pixels per pixel, each
+    // pixel repeated rather than blended: left to QIcon, the 32-pixel image
+    // would be smoothed into a blur.
+    for (const int size : {48, 64, 96})
+        result.addPixmap(QPixmap::fromImage(
+            icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    return result;
 }
 
 QPixmap schematicPixmap() {

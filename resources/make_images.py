@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Draws the main window's two pictures and writes them beside this script.
 
-schematic.pbm  the multiple-feedback bandpass filter, 214 x 138, one bit
-icon.xpm       the application icon, 32 x 32, black logo on transparent
+schematic.pbm     the multiple-feedback bandpass filter, 214 x 138, one bit
+schematic.shapes  the same drawing as the lines, boxes, dots and slants it is
+                  made of, which the program draws from on high-density screens
+icon.xpm          the application icon, 32 x 32, black logo on transparent
 
 Both are plain-text images so a change shows up in a diff; rerun this script
 after editing it and commit its output with it. Python 3, standard library only.
 """
 
 import os
+import sys
 
 # Capitals 7 pixels high with one-pixel strokes; widths vary so that each label
 # fills the place it has on the schematic.
@@ -91,6 +94,12 @@ class Canvas:
         self.width = width
         self.height = height
         self.rows = [[0] * width for _ in range(height)]
+        # What was drawn, shape by shape, in pixel coordinates (both ends
+        # included): the vector form of the same picture.
+        self.shapes = []
+
+    def record(self, *shape):
+        self.shapes.append(shape)
 
     def dot(self, x, y):
         # Out of range is a drawing mistake, not something to clip quietly.
@@ -98,17 +107,23 @@ class Canvas:
             raise ValueError(f"pixel ({x}, {y}) lies outside the picture")
         self.rows[y][x] = 1
 
-    def hline(self, x0, x1, y):
+    def _run(self, x0, x1, y):
         for x in range(min(x0, x1), max(x0, x1) + 1):
             self.dot(x, y)
 
+    def hline(self, x0, x1, y):
+        self.record("line", min(x0, x1), y, max(x0, x1), y)
+        self._run(x0, x1, y)
+
     def vline(self, x, y0, y1):
+        self.record("line", x, min(y0, y1), x, max(y0, y1))
         for y in range(min(y0, y1), max(y0, y1) + 1):
             self.dot(x, y)
 
     def fill(self, x0, y0, x1, y1):
+        self.record("box", x0, y0, x1, y1)
         for y in range(y0, y1 + 1):
-            self.hline(x0, x1, y)
+            self._run(x0, x1, y)
 
     def frame(self, x0, y0, x1, y1):
         self.hline(x0, x1, y0)
@@ -117,15 +132,36 @@ class Canvas:
         self.vline(x1, y0, y1)
 
     def rounded_fill(self, x0, y0, x1, y1):
-        # Small ovals and dots: a filled box with its four corner pixels cut.
-        self.fill(x0 + 1, y0, x1 - 1, y1)
-        self.fill(x0, y0 + 1, x1, y1 - 1)
+        # Small ovals and dots: a filled box with its four corner pixels cut;
+        # drawn finer, an ellipse in the same box.
+        self.record("oval", x0, y0, x1, y1)
+        for y in range(y0 + 1, y1):
+            self._run(x0, x1, y)
+        self._run(x0 + 1, x1 - 1, y0)
+        self._run(x0 + 1, x1 - 1, y1)
+
+    def slant(self, x0, y0, x1, y1):
+        # A side of the amplifier: steps two pixels long and one pixel high,
+        # drawn finer as one straight line between the end pixels.
+        self.record("slant", x0, y0, x1, y1)
+        step = 1 if y1 > y0 else -1
+        for x in range(x0, x1 + 1):
+            self.dot(x, y0 + step * ((x - x0) // 2))
 
     def bitmap(self, x0, y0, art):
+        # Glyphs: their rows as runs of pixels, the same at every size.
         for dy, row in enumerate(art):
-            for dx, c in enumerate(row):
-                if c == "#":
-                    self.dot(x0 + dx, y0 + dy)
+            dx = 0
+            while dx < len(row):
+                if row[dx] != "#":
+                    dx += 1
+                    continue
+                end = dx
+                while end + 1 < len(row) and row[end + 1] == "#":
+                    end += 1
+                self.record("glyph", x0 + dx, y0 + dy, x0 + end, y0 + dy)
+                self._run(x0 + dx, x0 + end, y0 + dy)
+                dx = end + 1
 
     def text(self, x0, y0, x1, y1, label):
         # Left-aligned in its box, the gaps between glyphs spread so the last
@@ -171,10 +207,9 @@ def schematic():
     # Operational amplifier. The slanted sides are mirror images about y 88,
     # so the triangle stays symmetric whatever the rounding.
     c.vline(129, 73, 103)
-    for x in range(129, 160):
-        dy = (x - 129) // 2  # slope 15 / 30, ending in a one-pixel tip
-        c.dot(x, 73 + dy)
-        c.dot(x, 103 - dy)
+    # Slope 15 / 30, ending in a one-pixel tip at (159, 88).
+    c.slant(129, 73, 159, 88)
+    c.slant(129, 103, 159, 88)
     c.hline(132, 136, 80)  # minus, at the inverting input
     c.hline(132, 136, 95)  # plus, centred at (134, 95)
     c.vline(134, 93, 97)
@@ -262,6 +297,16 @@ def write_pbm(path, canvas, comment):
             f.write(" ".join(str(bit) for bit in row) + "\n")
 
 
+def write_shapes(path, canvas, comment):
+    # One shape a line: its kind and its end pixels x0 y0 x1 y1, both included.
+    with open(path, "w", encoding="ascii", newline="\n") as f:
+        f.write(f"# {comment}\n")
+        f.write("# kind x0 y0 x1 y1; line, box, oval, slant or glyph\n")
+        f.write(f"size {canvas.width} {canvas.height}\n")
+        for kind, *points in canvas.shapes:
+            f.write(kind + " " + " ".join(str(p) for p in points) + "\n")
+
+
 def write_xpm(path, canvas, name):
     with open(path, "w", encoding="ascii", newline="\n") as f:
         f.write("/* XPM */\n")
@@ -275,9 +320,14 @@ def write_xpm(path, canvas, name):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    write_pbm(os.path.join(here, "schematic.pbm"), schematic(),
+    # Beside this script, or in the folder given (the tests compare the two).
+    here = (sys.argv[1] if len(sys.argv) > 1
+            else os.path.dirname(os.path.abspath(__file__)))
+    drawing = schematic()
+    write_pbm(os.path.join(here, "schematic.pbm"), drawing,
               "Multiple-feedback bandpass filter; written by make_images.py")
+    write_shapes(os.path.join(here, "schematic.shapes"), drawing,
+                 "The shapes of schematic.pbm; written by make_images.py")
     write_xpm(os.path.join(here, "icon.xpm"), icon(), "quillane_icon")
 
 

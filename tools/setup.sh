@@ -9,6 +9,7 @@ QUILLANE_BUILD_PACKAGES=(
 QUILLANE_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libxcb-damage0-dev ngspice
     xvfb xauth
+    python3 at-spi2-core python3-pyatspi dbus-daemon
     clang libclang-rt-14-dev
     desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev file
 )

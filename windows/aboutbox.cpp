@@ -1,10 +1,12 @@
 #include "windows/aboutbox.h"
 
 #include "resources/appicon.h"
+#include "windows/accessibleroles.h"
 #include "windows/placement.h"
 #include "windows/twips.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -84,6 +86,9 @@ AboutBox::AboutBox()
             font.setPointSizeF(definition.font.pointSize);
             font.setBold(definition.font.bold);
             label->setFont(font);
+            // The bold labels head the window and its advice.
+            if (definition.font.pointSize > 9)
+                markHeading(label);
         }
     }
 
@@ -104,14 +109,29 @@ AboutBox::AboutBox()
     Image1->setGeometry(twipsRect(120, 4920, 480, 480));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setPixmap(appIcon().pixmap(32, 32));
+    Image1->setAccessibleName(QStringLiteral("Logo"));
+    Image1->setAccessibleDescription(
+        QStringLiteral("The initials QA of Quillane Audio Works in a frame with rounded corners"));
 
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(twipsRect(3840, 5040, 1500, 255));
     // Escape and Enter close nothing here; only Ok, Alt+O, Space on it, or the frame.
     Command1->setAutoDefault(false);
     Command1->setDefault(false);
+    Command1->setAccessibleDescription(QStringLiteral("Closes this window"));
     connect(Command1, &QPushButton::clicked, this, &QWidget::close);
     Command1->setFocus();
+}
+
+bool AboutBox::event(QEvent *event) {
+    // Ok is the only control that takes the focus and Tab cannot move it, so
+    // the style would wait for a key before drawing the focus; a keyboard user
+    // must see from the start where Space goes.
+    if (event->type() == QEvent::WindowActivate && !testAttribute(Qt::WA_KeyboardFocusChange)) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        Command1->update();
+    }
+    return QWidget::event(event);
 }
 
 } // namespace quillane

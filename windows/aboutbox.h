@@ -14,6 +14,9 @@ class AboutBox : public QWidget {
   public:
     AboutBox();
 
+  protected:
+    bool event(QEvent *event) override;
+
   private:
     QPushButton *Command1;
 };

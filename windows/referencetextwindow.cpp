@@ -35,6 +35,10 @@ ReferenceTextWindow::ReferenceTextWindow(const QString &name, const QString &tit
     Text1->setPlainText(text);
     // Tab goes on to Ok, as in any other box of the program, rather than into the text.
     Text1->setTabChangesFocus(true);
+    // Read as a document: named after the window, so a screen reader says
+    // what the text is before reading it.
+    Text1->setAccessibleName(title);
+    Text1->setAccessibleDescription(QStringLiteral("Reference text"));
     Text1->moveCursor(QTextCursor::Start);
 
     Command1->setObjectName(QStringLiteral("Command1"));
@@ -42,6 +46,7 @@ ReferenceTextWindow::ReferenceTextWindow(const QString &name, const QString &tit
     // Enter belongs to the text and Escape to nobody: no button answers either.
     Command1->setAutoDefault(false);
     Command1->setDefault(false);
+    Command1->setAccessibleDescription(QStringLiteral("Closes this window"));
     connect(Command1, &QPushButton::clicked, this, &QWidget::close);
 
     setTabOrder(Text1, Command1);

@@ -230,7 +230,9 @@ class TestDesignAssistant : public QObject {
             QVERIFY(best.parts.r1 >= 10e3 && best.parts.r2 >= 10e3 && best.parts.r3 >= 10e3);
         QCOMPARE(table()->rowCount(), int(m_window->candidates().size()));
         QVERIFY(m_window->isModified());
-        QVERIFY(field(name.toLatin1().constData())->accessibleDescription().isEmpty());
+        // Good again: a screen reader hears the hint, as the tooltip shows it.
+        QCOMPARE(field(name.toLatin1().constData())->accessibleDescription(),
+                 field(name.toLatin1().constData())->toolTip());
     }
 
     void badInputAndRecovery_data() {
@@ -293,8 +295,8 @@ class TestDesignAssistant : public QObject {
 
         retype(edit, good);
         QCOMPARE(shown(), before);
-        QVERIFY(edit->accessibleDescription().isEmpty());
         QVERIFY(edit->toolTip().startsWith(QStringLiteral("A value such as")));
+        QCOMPARE(edit->accessibleDescription(), edit->toolTip());
         QVERIFY(status().contains(QStringLiteral("designs")));
     }
 

@@ -3,6 +3,8 @@
 // circuit is drawn and that the logo keeps within its box.
 
 #include "resources/appicon.h"
+#include "resources/schematicshapes.h"
+#include "tests/resources/schematiccheck.h"
 
 #include <QFile>
 #include <QImage>
@@ -56,6 +58,11 @@ class TestResources : public QObject {
     void iconLogoPlace();
     void iconOutlineEnclosesInitials();
     void helpersServeTheResources();
+    void iconSharpAtEveryRatio_data();
+    void iconSharpAtEveryRatio();
+    void shapesDrawTheBitmap();
+    void shapesDrawSharp_data();
+    void shapesDrawSharp();
 };
 
 void TestResources::initTestCase() {
@@ -398,6 +405,66 @@ void TestResources::helpersServeTheResources() {
     QCOMPARE(schematic.size(), QSize(214, 138));
     QCOMPARE(schematic.toImage().convertToFormat(QImage::Format_RGB32),
              m_schematic.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestResources::iconSharpAtEveryRatio_data() {
+    QTest::addColumn<int>("size");
+    for (const int size : {32, 48, 64, 96})
+        QTest::addRow("%d", size) << size;
+}
+
+// The icon on a high-density screen: every pixel is one of the source's,
+// repeated, never a blend of black and transparent.
+void TestResources::iconSharpAtEveryRatio() {
+    QFETCH(int, size);
+    const QIcon icon = quillane::appIcon();
+    QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+    const QImage image =
+        icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(image.size(), QSize(size, size));
+    const QImage source = m_icon.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            QVERIFY2(image.pixel(x, y) == source.pixel(x * 32 / size, y * 32 / size),
+                     qPrintable(QStringLiteral("pixel (%1, %2)").arg(x).arg(y)));
+}
+
+// The shapes and the bitmap are one drawing: at ratio 1 the shapes give every
+// pixel of the bitmap back.
+void TestResources::shapesDrawTheBitmap() {
+    const quillane::SchematicShapes &shapes = quillane::schematicShapes();
+    QCOMPARE(shapes.size, m_schematic.size());
+    QVERIFY(shapes.shapes.size() > 100);
+    const QImage drawn = quillane::drawSchematic(shapes, 1.0);
+    QCOMPARE(drawn.devicePixelRatio(), 1.0);
+    QCOMPARE(drawn, m_schematic.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestResources::shapesDrawSharp_data() {
+    QTest::addColumn<qreal>("ratio");
+    for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0})
+        QTest::addRow("%g", ratio) << ratio;
+}
+
+// Above ratio 1 every straight stroke keeps one width, on whole device pixels.
+void TestResources::shapesDrawSharp() {
+    QFETCH(qreal, ratio);
+    const quillane::SchematicShapes &shapes = quillane::schematicShapes();
+    const QImage drawn = quillane::drawSchematic(shapes, ratio);
+    QCOMPARE(drawn.devicePixelRatio(), ratio);
+    QCOMPARE(drawn.deviceIndependentSize().toSize(), m_schematic.size());
+    const QStringList faults =
+        quillane::testing::schematicFaults(drawn, m_schematic, shapes, ratio, m_schematic.height());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+
+    // One width for every one-pixel stroke: the wire from IN to R1 at y 80,
+    // measured down through its middle.
+    const int stroke = std::max(1, int(std::lround(ratio)));
+    const int x = int(25.5 * ratio);
+    int dark = 0;
+    for (int y = int(75 * ratio); y < int(86 * ratio); ++y)
+        dark += quillane::testing::luminance(drawn.pixel(x, y)) < 128;
+    QCOMPARE(dark, stroke);
 }
 
 QTEST_MAIN(TestResources)
