@@ -11,6 +11,7 @@ QUILLANE_TEST_PACKAGES=(
     xvfb xauth
     clang libclang-rt-14-dev
     desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev file
+    debhelper devscripts fakeroot lintian help2man man-db imagemagick
 )
 
 quillane_install_packages() {

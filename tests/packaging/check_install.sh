@@ -41,6 +41,14 @@ for png in "$prefix"/share/icons/hicolor/*/apps/"$id".png; do
     file -b "$png" | grep -qF "$want" || fail "$size icon is $(file -b "$png"), not $want"
 done
 
-cmp -s "$prefix/share/doc/quillane/copyright" "$(dirname "$0")/../../LICENSE" \
-    || fail "share/doc/quillane/copyright is not the licence"
+cmp -s "$prefix/share/doc/quillane/copyright" "$(dirname "$0")/../../debian/copyright" \
+    || fail "share/doc/quillane/copyright is not the machine-readable copyright file"
+
+# An optimised build is hardened; a Debug one (the sanitizer builds) is not.
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+hardening=$(sed -n 's/^QUILLANE_HARDENING:BOOL=//p' "$build/CMakeCache.txt")
+case "$build_type:$hardening" in
+Release:ON | RelWithDebInfo:ON | MinSizeRel:ON)
+    quillane_check_hardening "$binary" "$prefix/bin/quillane-calc" "$library" ;;
+esac
 echo "installed $(quillane_expected_files "$id" "$build" | wc -l) files as expected"
