@@ -12,6 +12,7 @@ quillane_expected_files() {
         echo bin/quillane-calc
         echo "${libdir:-lib}/quillane/libquillane_designwindows.so"
         echo "share/applications/$id.desktop"
+        echo share/doc/quillane/changelog.gz
         echo share/doc/quillane/copyright
         echo share/man/man1/quillane.1.gz
         echo share/man/man1/quillane-calc.1.gz
