@@ -44,11 +44,7 @@ done
 cmp -s "$prefix/share/doc/quillane/copyright" "$(dirname "$0")/../../debian/copyright" \
     || fail "share/doc/quillane/copyright is not the machine-readable copyright file"
 
-# An optimised build is hardened; a Debug one (the sanitizer builds) is not.
-build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
-hardening=$(sed -n 's/^QUILLANE_HARDENING:BOOL=//p' "$build/CMakeCache.txt")
-case "$build_type:$hardening" in
-Release:ON | RelWithDebInfo:ON | MinSizeRel:ON)
-    quillane_check_hardening "$binary" "$prefix/bin/quillane-calc" "$library" ;;
-esac
+if quillane_build_hardened "$build"; then
+    quillane_check_hardening "$binary" "$prefix/bin/quillane-calc" "$library"
+fi
 echo "installed $(quillane_expected_files "$id" "$build" | wc -l) files as expected"

@@ -46,6 +46,14 @@ desktop_value() {
 # compiler could not bound (memcpy with sizes known at run time) has no
 # fortified calls even when built with fortify; that passes so long as another
 # file of the same build has some, which shows the flag was there.
+# Whether BUILD_DIR is hardened: an optimised build with QUILLANE_HARDENING on.
+# A Debug one (the sanitizer builds) is not.
+quillane_build_hardened() {
+    local cache=$1/CMakeCache.txt
+    grep -qx 'QUILLANE_HARDENING:BOOL=ON' "$cache" &&
+        grep -qE '^CMAKE_BUILD_TYPE:[A-Z]*=(Release|RelWithDebInfo|MinSizeRel)$' "$cache"
+}
+
 quillane_check_hardening() {
     local file report fortified=0 unprotected=()
     need hardening-check
