@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package from debian/ with dpkg-buildpackage, from a clean
-# copy of the source tree in a temporary folder (nothing lands beside the
-# tree), then holds the result to lintian --pedantic, hardening-check and the
-# expected layout: both programs, the design windows' library in the private
-# folder the program loads it from, the manual pages, copyright and changelog.
+# Builds the Debian source package and, with dpkg-buildpackage, the binary
+# package from debian/, from a clean copy of the source tree in a temporary
+# folder (nothing lands beside the tree), then holds them to lintian
+# --pedantic, hardening-check and the expected layout: both programs, the
+# design windows' library in the private folder the program loads it from,
+# the manual pages, copyright and changelog.
 # Usage: check_debian_source.sh SOURCE_DIR [JOBS]
 set -euo pipefail
 source "$(dirname "$0")/layout.sh"
@@ -27,6 +28,13 @@ else
     (cd "$source_dir" && tar --exclude='./build*' --exclude=./out -cf - .) | tar -xf - -C "$tree"
 fi
 
+# The source package too, before the build fills the tree, so that lintian
+# also checks debian/ itself: control, copyright, rules, changelog.
+(cd "$work" && dpkg-source -b "quillane-$version") >"$work/source.log" 2>&1 \
+    || { cat "$work/source.log" >&2; fail "dpkg-source could not build the source package"; }
+dsc=$work/quillane_$version.dsc
+[ -f "$dsc" ] || fail "no quillane_$version.dsc"
+
 start=$(date +%s)
 (cd "$tree" && DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc -b) \
     >"$work/build.log" 2>&1 || { tail -n 60 "$work/build.log" >&2; fail "dpkg-buildpackage failed"; }
@@ -36,7 +44,7 @@ deb=$work/quillane_${version}_$arch.deb changes=$work/quillane_${version}_$arch.
 
 # Every tag, any severity, pedantic and experimental included; overrides shown.
 lintian --pedantic --display-experimental --display-info --show-overrides --no-tag-display-limit \
-    "$changes" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian failed"; }
+    "$dsc" "$changes" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian failed"; }
 grep -E '^[EWIPXON]: ' "$work/lintian.log" | sed 's/^/lintian: /' || true
 got=$(sed -nE 's/^[EWIPXON]: ([^ :]+)( [a-z]+)?: ([^ ]+).*/\3 \1/p' "$work/lintian.log" | sort -u)
 expected=$(grep -vE '^(#|$)' "$(dirname "$0")/lintian-expected.txt" | sort -u)
