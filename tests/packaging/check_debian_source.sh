@@ -46,7 +46,10 @@ deb=$work/quillane_${version}_$arch.deb changes=$work/quillane_${version}_$arch.
 lintian --pedantic --display-experimental --display-info --show-overrides --no-tag-display-limit \
     "$dsc" "$changes" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian failed"; }
 grep -E '^[EWIPXON]: ' "$work/lintian.log" | sed 's/^/lintian: /' || true
-got=$(sed -nE 's/^[EWIPXON]: ([^ :]+)( [a-z]+)?: ([^ ]+).*/\3 \1/p' "$work/lintian.log" | sort -u)
+# Each tag as "TAG PACKAGE[ source] DETAIL", so that a second spelling error
+# is not hidden behind the listed one.
+got=$(sed -nE 's/^[EWIPXON]: ([^ :]+( source)?): ([^ ]+) ?(.*)$/\3 \1 \4/p' "$work/lintian.log" |
+    sed 's/ *$//' | sort -u)
 expected=$(grep -vE '^(#|$)' "$(dirname "$0")/lintian-expected.txt" | sort -u)
 new=$(comm -23 <(printf '%s\n' "$got" | sed '/^$/d') <(printf '%s\n' "$expected"))
 gone=$(comm -13 <(printf '%s\n' "$got" | sed '/^$/d') <(printf '%s\n' "$expected"))
