@@ -74,6 +74,13 @@ strings -e l "$root/usr/bin/quillane" | grep -qxF "../lib/$multiarch/quillane" \
 quillane_check_hardening "$root/usr/bin/quillane" "$root/usr/bin/quillane-calc" "$library"
 hardening-check --nocfprotection "$root/usr/bin/quillane" "$root/usr/bin/quillane-calc" "$library" | sed 's/^/hardening-check: /' || true
 
+# The packaged programs run, and are of the changelog's version.
+for program in quillane quillane-calc; do
+    said=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/$program" --version) \
+        || fail "the packaged $program does not run"
+    [ "$said" = "$program $version" ] || fail "the packaged $program says '$said', not '$program $version'"
+done
+
 depends=$(dpkg-deb -f "$deb" Depends)
 for pkg in fonts-liberation2 qt6-qpa-plugins libqt6widgets6 libqt6svg6 libc6; do
     grep -qE "(^|, )$pkg( |,|$)" <<<"$depends" || fail "Depends lacks $pkg: $depends"
