@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Takes the screenshots the AppStream file shows, from the real program on a
-# private Xvfb: the main window after a Calculate R, and the Preferred Values
-# and Octaves and Q reference windows, opened from the Help menu with the
+# private Xvfb: the main window after a Calculate R, the Preferred Values and
+# Octaves and Q reference windows and the Design Assistant, opened with the
 # keyboard as a user would. Writes packaging/screenshots/*.png; commit them
-# when the windows change.
+# when the windows change (and the sizes in the AppStream file with them).
 # Usage: tools/screenshots.sh [BUILD_DIR]   (build/default unless given)
 set -euo pipefail
 cd "$(dirname "$0")/.."
