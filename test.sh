@@ -23,3 +23,8 @@ cmake --build --preset fuzz -j "$jobs"
 fuzz/run.sh 15
 
 ctest --preset default -j "$jobs"
+
+# The Debian package from debian/, built by dpkg-buildpackage in a temporary
+# copy of the tree without the suite (it ran above), then checked with lintian
+# --pedantic and hardening-check.
+tests/packaging/check_debian_source.sh . "$jobs"

@@ -37,7 +37,7 @@ constexpr cli::Command kCommands[] = {
 
 constexpr std::string_view kUsage =
     "Usage: quillane-calc r FREQ GAIN Q CAP\n"
-    "       quillane-calc f CAP R1 R2 R3\n"
+    "   or: quillane-calc f CAP R1 R2 R3\n"
     "\n"
     "Designs a multiple-feedback bandpass filter with two equal capacitors.\n"
     "  r  from centre frequency (Hz), gain, Q and capacitance (nF), prints the\n"

@@ -4,7 +4,7 @@
 QUILLANE_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev libgl-dev
-    fonts-liberation2 libcli11-dev nlohmann-json3-dev
+    fonts-liberation2 libcli11-dev nlohmann-json3-dev help2man
 )
 QUILLANE_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libxcb-damage0-dev ngspice
@@ -12,6 +12,7 @@ QUILLANE_TEST_PACKAGES=(
     python3 at-spi2-core python3-pyatspi dbus-daemon
     clang libclang-rt-14-dev
     desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev file
+    debhelper devscripts fakeroot lintian man-db imagemagick xdotool
 )
 
 quillane_install_packages() {

@@ -57,4 +57,8 @@ mode=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv ./usr/bin/quillane | awk '{print
 
 dpkg-deb -x "$deb" "$work/root"
 file -b "$work/root/usr/bin/quillane" | grep -q ', stripped' || fail "the packaged binary is not stripped"
+if quillane_build_hardened "$build"; then
+    quillane_check_hardening "$work/root/usr/bin/quillane" "$work/root/usr/bin/quillane-calc" \
+        "$work/root/usr/$(quillane_expected_files "$id" "$build" | grep '/quillane/lib')"
+fi
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes, Depends: $depends"

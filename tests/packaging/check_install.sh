@@ -41,6 +41,10 @@ for png in "$prefix"/share/icons/hicolor/*/apps/"$id".png; do
     file -b "$png" | grep -qF "$want" || fail "$size icon is $(file -b "$png"), not $want"
 done
 
-cmp -s "$prefix/share/doc/quillane/copyright" "$(dirname "$0")/../../LICENSE" \
-    || fail "share/doc/quillane/copyright is not the licence"
+cmp -s "$prefix/share/doc/quillane/copyright" "$(dirname "$0")/../../debian/copyright" \
+    || fail "share/doc/quillane/copyright is not the machine-readable copyright file"
+
+if quillane_build_hardened "$build"; then
+    quillane_check_hardening "$binary" "$prefix/bin/quillane-calc" "$library"
+fi
 echo "installed $(quillane_expected_files "$id" "$build" | wc -l) files as expected"
