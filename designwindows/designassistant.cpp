@@ -22,9 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSplitter>
-#include <QStatusBar>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -69,29 +67,12 @@ DesignAssistant::DesignAssistant(DesignHost *host, QWidget *parent)
     setObjectName(QStringLiteral("design_assistant"));
     setWindowTitle(QStringLiteral("Design Assistant"));
 
-    auto *splitter = new QSplitter(Qt::Horizontal);
-    splitter->setChildrenCollapsible(false);
     auto *inputs = new QWidget;
     buildInputs(inputs);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(inputs);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(inputs->sizeHint().width() + 16);
-    scroll->setFocusPolicy(Qt::NoFocus);
     auto *results = new QWidget;
     buildResults(results);
-    splitter->addWidget(scroll);
-    splitter->addWidget(results);
-    splitter->setStretchFactor(1, 1);
-    setCentralWidget(splitter);
-
-    m_status = new QLabel;
-    m_status->setObjectName(QStringLiteral("status"));
-    m_status->setAccessibleName(QStringLiteral("Status"));
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusBar()->addWidget(m_status, 1);
+    setPanels(inputs, results);
+    m_status = statusLine();
     buildMenus();
 
     m_recompute.setSingleShot(true);
@@ -208,38 +189,10 @@ void DesignAssistant::buildResults(QWidget *panel) {
 }
 
 void DesignAssistant::buildMenus() {
-    QMenu *file = fileMenu();
-    const auto item = [&](const char *name, const QString &text) {
-        auto *action = new QAction(text, this);
-        action->setObjectName(QLatin1String(name));
-        file->insertAction(closeAction(), action);
-        return action;
-    };
-    connect(item("file_netlist", QStringLiteral("Export &Netlist...")), &QAction::triggered, this,
-            &DesignAssistant::exportNetlist);
-    connect(item("file_png", QStringLiteral("Export Plot as P&NG...")), &QAction::triggered, this,
-            [this] {
-                exportFile(QStringLiteral("Export plot as PNG"),
-                           QStringLiteral("PNG picture (*.png)"), QStringLiteral(".png"),
-                           [this](const QString &path) {
-                               return m_plot->exportPng(path, m_plot->size());
-                           });
-            });
-    connect(item("file_svg", QStringLiteral("Export Plot as S&VG...")), &QAction::triggered, this,
-            [this] {
-                exportFile(QStringLiteral("Export plot as SVG"),
-                           QStringLiteral("SVG drawing (*.svg)"), QStringLiteral(".svg"),
-                           [this](const QString &path) {
-                               return m_plot->exportSvg(path, m_plot->size(), windowTitle());
-                           });
-            });
-    connect(item("file_csv", QStringLiteral("Export Plot &Data as CSV...")), &QAction::triggered,
-            this, [this] {
-                exportFile(QStringLiteral("Export plot data as CSV"),
-                           QStringLiteral("CSV data (*.csv)"), QStringLiteral(".csv"),
-                           [this](const QString &path) { return m_plot->exportCsv(path); });
-            });
-    file->insertSeparator(closeAction());
+    connect(addFileItem("file_netlist", QStringLiteral("Export &Netlist...")), &QAction::triggered,
+            this, &DesignAssistant::exportNetlist);
+    addPlotExports(m_plot);
+    fileMenu()->insertSeparator(closeAction());
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("edit"));
@@ -304,29 +257,11 @@ void DesignAssistant::recomputeNow() {
 }
 
 std::optional<design::OpAmp> DesignAssistant::opAmp(const AssistantDocument &d) const {
-    switch (d.opamp) {
-    case AssistantDocument::OpAmp::Ideal:
-        break;
-    case AssistantDocument::OpAmp::Model:
-        if (const auto *model = design::findOpAmp(d.opampModel.toStdString()))
-            return design::OpAmp{model->gbw, 1e5, model->slewRate};
-        break;
-    case AssistantDocument::OpAmp::Gbw:
-        return design::OpAmp{d.gbw, 1e5, 0};
-    }
-    return std::nullopt;
+    return opAmpOf(d);
 }
 
 QString DesignAssistant::opAmpName(const AssistantDocument &d) const {
-    switch (d.opamp) {
-    case AssistantDocument::OpAmp::Ideal:
-        break;
-    case AssistantDocument::OpAmp::Model:
-        return d.opampModel;
-    case AssistantDocument::OpAmp::Gbw:
-        return QStringLiteral("GBW %1").arg(frequencyText(d.gbw, m_separator));
-    }
-    return QStringLiteral("ideal op-amp");
+    return quillane::opAmpName(d, m_separator);
 }
 
 void DesignAssistant::recompute() {
@@ -336,18 +271,8 @@ void DesignAssistant::recompute() {
         return; // the last good results stay
     }
     const auto *document = &std::get<AssistantDocument>(read);
-    Request request{*document, {}};
-    design::SearchOptions &options = request.options;
-    options.resistorSeries = design::findSeries(document->resistorSeries.toStdString());
-    options.capacitorSeries =
-        document->fixedCap ? nullptr : design::findSeries(document->capacitorSeries.toStdString());
-    options.fixedCap = document->fixedCap;
-    options.capMin = document->capMin;
-    options.capMax = document->capMax;
-    options.rMin = document->rMin;
-    options.rMax = document->rMax;
-    options.opamp = opAmp(*document);
-    options.count = kCandidateCount;
+    Request request{*document, searchOptions(*document)};
+    request.options.count = kCandidateCount;
     if (m_searching) {
         // One search at a time; only the newest inputs are worth searching next.
         m_waiting = std::move(request);
