@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -281,10 +282,11 @@ QWidget *FilterBank::buildResults() {
     horizontal->addWidget(partsPanel);
     horizontal->setStretchFactor(0, 3);
     horizontal->setStretchFactor(1, 1);
-    // The parts list whole across, its counts never cut off.
-    partsPanel->setMinimumWidth(m_partsList->fontMetrics().horizontalAdvance(
-                                    QStringLiteral("Capacitor  100 nF  E24  Count")) +
-                                56);
+    // The names take what room is left: a stretched last column runs under the
+    // scroll bar when the rows outgrow the height.
+    m_partsList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_partsList->horizontalHeader()->setStretchLastSection(false);
+    m_partsList->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 
     vertical->addWidget(plotPanel);
     vertical->addWidget(horizontal);
@@ -575,6 +577,12 @@ void FilterBank::showResult() {
                     bank.opamp ? opAmpName(m_inputs->options, sep) : QStringLiteral("any"),
                     QString(), QString::number(parts.opAmps)});
     fillTable(m_partsList, rows, 3);
+    // The parts list whole across, its counts never cut off.
+    m_partsList->resizeColumnsToContents();
+    int width = 2 * m_partsList->frameWidth() + m_partsList->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < m_partsList->columnCount(); ++c)
+        width += m_partsList->horizontalHeader()->sectionSizeHint(c) + 8;
+    m_partsList->setMinimumWidth(width);
     QString totals = QStringLiteral("%1 resistors, %2 capacitors, %3 op-amps; %4 values to buy")
                          .arg(parts.resistors)
                          .arg(parts.capacitors)
