@@ -12,6 +12,7 @@
 #include "designwindows/filterbank.h"
 #include "designwindows/plotwidget.h"
 #include "tests/app/openmainwindow.h"
+#include "tests/designwindows/windowfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,18 +37,10 @@
 using quillane::DocumentWindow;
 using quillane::FilterBank;
 using quillane::testing::activate;
-using quillane::testing::openMainWindow;
+using quillane::testing::localised;
+using quillane::testing::separator;
 
 namespace {
-
-// Rows are written with '.'; the window reads and writes the locale's separator.
-QString localised(QString text) {
-    return text.replace(QLatin1Char('.'), QLocale::system().decimalPoint());
-}
-
-char separator() {
-    return QLocale::system().decimalPoint().at(0).toLatin1();
-}
 
 QByteArray validFile() {
     return R"({"format": 1, "kind": "bank", "inputs": {
@@ -69,47 +62,12 @@ QList<QList<QByteArray>> csvRows(const QByteArray &bytes) {
 
 } // namespace
 
-class TestFilterBank : public QObject {
+class TestFilterBank : public QObject, quillane::testing::WindowFixture<FilterBank> {
     Q_OBJECT
-    std::unique_ptr<quillane::MainWindow> m_main;
-    QStringList m_mainMessages;
-    QPointer<FilterBank> m_window;
-    QTemporaryDir m_dir;
 
-    QStringList m_messages;
-    QStringList m_questions;
-    DocumentWindow::Answer m_answer = DocumentWindow::Answer::Cancel;
-    QString m_fileName; // the name the file dialogs return
-
-    template <class T> T *control(const QString &name) const {
-        T *found = m_window->findChild<T *>(name);
-        if (!found)
-            qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
-        return found;
-    }
-    QLineEdit *field(const char *name) const { return control<QLineEdit>(QLatin1String(name)); }
-    QComboBox *combo(const char *name) const { return control<QComboBox>(QLatin1String(name)); }
     QTableWidget *bands() const { return control<QTableWidget>(QStringLiteral("bands")); }
     QTableWidget *partsList() const { return control<QTableWidget>(QStringLiteral("parts_list")); }
-    quillane::PlotWidget *plot() const {
-        return control<quillane::PlotWidget>(QStringLiteral("plot"));
-    }
-    QString status() const { return control<QLabel>(QStringLiteral("status"))->text(); }
     const design::BankDesign &bank() const { return m_window->result()->bank; }
-
-    DocumentWindow::Dialogs seam() {
-        DocumentWindow::Dialogs dialogs;
-        dialogs.openFileName = [this](const QString &, const QString &) { return m_fileName; };
-        dialogs.saveFileName = [this](const QString &, const QString &, const QString &) {
-            return m_fileName;
-        };
-        dialogs.unsavedChanges = [this](const QString &question) {
-            m_questions << question;
-            return m_answer;
-        };
-        dialogs.message = [this](const QString &message) { m_messages << message; };
-        return dialogs;
-    }
 
     // As the user opens it: Tools > Filter Bank, through the library's entry point.
     bool openBank() {
@@ -125,28 +83,12 @@ class TestFilterBank : public QObject {
         return QTest::qWaitForWindowExposed(m_window) && activate(m_window) && settled();
     }
 
-    // Lets a waiting recomputation and its design finish.
-    bool settled() {
-        m_window->recomputeNow();
-        return QTest::qWaitFor([this] { return !m_window->isBusy(); }, 60000);
-    }
-
-    void retype(QLineEdit *edit, const QString &text) {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-        QVERIFY(settled());
-    }
-
     void choose(QComboBox *box, const QString &text) {
         const int index = box->findText(text);
         QVERIFY2(index >= 0, qPrintable(text));
         box->setCurrentIndex(index);
         QVERIFY(settled());
     }
-
-    QString path(const QString &name) const { return m_dir.filePath(name); }
 
     // A fingerprint of what the window shows: its inputs and both tables.
     QStringList shown() const {
@@ -166,18 +108,9 @@ class TestFilterBank : public QObject {
         QVERIFY(m_dir.isValid());
     }
 
-    void init() {
-        m_messages.clear();
-        m_questions.clear();
-        m_answer = DocumentWindow::Answer::Cancel;
-        m_fileName.clear();
-        QVERIFY(openMainWindow(m_main, m_mainMessages));
-    }
+    void init() { QVERIFY(startMain()); }
 
-    void cleanup() {
-        delete m_window.data();
-        m_main.reset();
-    }
+    void cleanup() { closeAll(); }
 
     // Tools > Filter Bank loads the library and opens the window once; asking
     // again raises the same window. It opens on the whole third-octave bank.
@@ -624,20 +557,8 @@ class TestFilterBank : public QObject {
             QVERIFY(image.loadFromData(bytes, "PNG"));
             QCOMPARE(image.size(), plot()->size() * 2);
         } else if (suffix == ".svg") {
-            QXmlStreamReader xml(bytes);
-            bool svg = false;
-            int paths = 0;
-            while (!xml.atEnd()) {
-                xml.readNext();
-                if (xml.isStartElement()) {
-                    svg = svg || xml.name() == QLatin1String("svg");
-                    paths += xml.name() == QLatin1String("path") ||
-                             xml.name() == QLatin1String("polyline");
-                }
-            }
-            QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-            QVERIFY(svg);
-            QVERIFY(paths >= 32); // every band, the sum and the envelope
+            // Every band, the sum and the envelope.
+            QCOMPARE(quillane::testing::svgProblem(bytes, 32), QString());
         } else {
             const auto rows = csvRows(bytes);
             for (const auto &row : rows)
@@ -693,16 +614,9 @@ class TestFilterBank : public QObject {
         const QString measured = path(QStringLiteral("measured.cir"));
         QVERIFY(quillane::designfile::writeBytes(measured, netlist) == std::nullopt);
 
-        const QString ngspice = QStandardPaths::findExecutable(QStringLiteral("ngspice"));
-        if (ngspice.isEmpty())
-            QFAIL("ngspice is missing: install it (tools/setup.sh test)");
-        QProcess run;
-        run.setWorkingDirectory(m_dir.path());
-        run.start(ngspice, {QStringLiteral("-b"), measured});
-        QVERIFY(run.waitForFinished(60000));
-        const QString out =
-            QString::fromUtf8(run.readAllStandardOutput() + run.readAllStandardError());
-        QVERIFY2(run.exitCode() == 0, qPrintable(out));
+        const auto run = quillane::testing::runNgspice(measured, m_dir.path());
+        QVERIFY2(run.ok, qPrintable(run.output));
+        const QString &out = run.output;
         const char sep = separator();
         for (int row = 0; row < bands()->rowCount(); ++row) {
             const QString label = bands()->item(row, 0)->text();
@@ -748,25 +662,7 @@ class TestFilterBank : public QObject {
         combo("opamp")->setCurrentIndex(combo("opamp")->count() - 1); // GBW enabled too
         control<QCheckBox>("share")->setChecked(true);
         QVERIFY(settled());
-        QSet<QWidget *> wanted;
-        for (QWidget *w : m_window->findChildren<QWidget *>())
-            if (w->isVisibleTo(m_window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-                !w->focusProxy() && !qobject_cast<QMenu *>(w) && w->window() == m_window.data())
-                wanted << w;
-        combo("system")->setFocus();
-        QSet<QWidget *> reached;
-        for (int i = 0; i < 3 * wanted.size() && reached.size() < wanted.size(); ++i) {
-            reached << QApplication::focusWidget();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        }
-        QStringList missing;
-        for (QWidget *w : wanted)
-            if (!reached.contains(w))
-                missing << w->objectName() + QLatin1Char('/') + w->metaObject()->className();
-        QCOMPARE(missing, QStringList());
-        for (QWidget *w : wanted)
-            QVERIFY2(!w->accessibleName().isEmpty() || w->objectName().startsWith("qt_"),
-                     qPrintable(w->objectName()));
+        QCOMPARE(quillane::testing::tabProblems(m_window, combo("system")), QStringList());
     }
 
     void escapeCloses() {
