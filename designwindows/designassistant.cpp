@@ -11,18 +11,17 @@
 #include "designwindows/numbertext.h"
 #include "designwindows/plotwidget.h"
 #include "designwindows/responseband.h"
+#include "designwindows/resultviews.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -69,9 +68,7 @@ DesignAssistant::DesignAssistant(DesignHost *host, QWidget *parent)
 
     auto *inputs = new QWidget;
     buildInputs(inputs);
-    auto *results = new QWidget;
-    buildResults(results);
-    setPanels(inputs, results);
+    setPanels(inputs, buildResults());
     m_status = statusLine();
     buildMenus();
 
@@ -119,22 +116,12 @@ void DesignAssistant::buildInputs(QWidget *panel) {
     connect(m_inputsPanel, &AssistantInputs::edited, this, &DesignAssistant::inputsEdited);
 }
 
-void DesignAssistant::buildResults(QWidget *panel) {
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *vertical = new QSplitter(Qt::Vertical);
-    vertical->setChildrenCollapsible(false);
-
-    auto *plotPanel = new QWidget;
-    auto *plotColumn = new QVBoxLayout(plotPanel);
-    plotColumn->setContentsMargins(0, 0, 0, 0);
-    m_plot = new PlotWidget;
-    m_plot->setObjectName(QStringLiteral("plot"));
-    m_plot->setAccessibleName(QStringLiteral("Frequency response"));
-    m_plot->setAccessibleDescription(
+QWidget *DesignAssistant::buildResults() {
+    m_plot = makePlot(
+        QStringLiteral("Frequency response"),
         QStringLiteral("Level over frequency of the target and the chosen design. Left and Right "
-                       "move the reading, Shift for larger steps, P shows the phase."));
-    m_plot->setDecimalSeparator(m_separator);
+                       "move the reading, Shift for larger steps, P shows the phase."),
+        m_separator);
     m_phase = new QCheckBox(QStringLiteral("Show p&hase"));
     m_phase->setObjectName(QStringLiteral("phase"));
     m_phase->setAccessibleDescription(QStringLiteral("Adds the phase on a second axis"));
@@ -142,33 +129,20 @@ void DesignAssistant::buildResults(QWidget *panel) {
     m_readout->setObjectName(QStringLiteral("readout"));
     m_readout->setAccessibleName(QStringLiteral("Plot reading"));
     m_readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto *row = new QHBoxLayout;
+    auto *lines = new QWidget;
+    auto *row = new QHBoxLayout(lines);
+    row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_phase);
     row->addWidget(m_readout, 1);
-    plotColumn->addWidget(m_plot, 1);
-    plotColumn->addLayout(row);
     connect(m_phase, &QCheckBox::toggled, m_plot, &PlotWidget::setPhaseShown);
     connect(m_plot, &PlotWidget::phaseShownChanged, m_phase, &QCheckBox::setChecked);
     connect(m_plot, &PlotWidget::readoutChanged, m_readout, &QLabel::setText);
 
-    auto *horizontal = new QSplitter(Qt::Horizontal);
-    horizontal->setChildrenCollapsible(false);
-    m_table = new QTableWidget(0, 8);
-    m_table->setObjectName(QStringLiteral("candidates"));
-    m_table->setAccessibleName(QStringLiteral("Designs, best first"));
-    m_table->setHorizontalHeaderLabels({QStringLiteral("C"), QStringLiteral("R1"),
-                                        QStringLiteral("R2"), QStringLiteral("R3"),
-                                        QStringLiteral("f0 (Hz)"), QStringLiteral("Gain"),
-                                        QStringLiteral("Q"), QStringLiteral("Error")});
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table = makeTable("candidates", QStringLiteral("Designs, best first"),
+                        {QStringLiteral("C"), QStringLiteral("R1"), QStringLiteral("R2"),
+                         QStringLiteral("R3"), QStringLiteral("f0 (Hz)"), QStringLiteral("Gain"),
+                         QStringLiteral("Q"), QStringLiteral("Error")});
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setTabKeyNavigation(false);
-    m_table->verticalHeader()->setVisible(false);
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setAlternatingRowColors(true);
     connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row) { chooseRow(row); });
 
     m_details = new QTextBrowser;
@@ -176,16 +150,7 @@ void DesignAssistant::buildResults(QWidget *panel) {
     m_details->setAccessibleName(QStringLiteral("Details of the chosen design"));
     m_details->setOpenLinks(false);
     m_details->setTabChangesFocus(true);
-    horizontal->addWidget(m_table);
-    horizontal->addWidget(m_details);
-    horizontal->setStretchFactor(0, 3);
-    horizontal->setStretchFactor(1, 2);
-
-    vertical->addWidget(plotPanel);
-    vertical->addWidget(horizontal);
-    vertical->setStretchFactor(0, 3);
-    vertical->setStretchFactor(1, 2);
-    column->addWidget(vertical);
+    return resultPanes(m_plot, lines, m_table, m_details);
 }
 
 void DesignAssistant::buildMenus() {

@@ -6,6 +6,7 @@
 #include "designwindows/designfile.h"
 #include "designwindows/numbertext.h"
 #include "designwindows/plotwidget.h"
+#include "designwindows/resultviews.h"
 #include "designwindows/valuefield.h"
 
 #include <QAction>
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
-#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -65,23 +65,6 @@ std::optional<design::Band> bandOf(int system, const QString &label) {
         if (fromView(band.label) == label)
             return band;
     return std::nullopt;
-}
-
-QTableWidget *makeTable(const char *name, const QString &accessibleName,
-                        const QStringList &headings) {
-    auto *table = new QTableWidget(0, int(headings.size()));
-    table->setObjectName(QLatin1String(name));
-    table->setAccessibleName(accessibleName);
-    table->setHorizontalHeaderLabels(headings);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setTabKeyNavigation(false);
-    table->verticalHeader()->setVisible(false);
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->setAlternatingRowColors(true);
-    return table;
 }
 
 void fillTable(QTableWidget *table, const std::vector<QStringList> &rows, int leftColumns) {
@@ -229,32 +212,21 @@ QWidget *FilterBank::buildInputs() {
 }
 
 QWidget *FilterBank::buildResults() {
-    auto *panel = new QWidget;
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *vertical = new QSplitter(Qt::Vertical);
-    vertical->setChildrenCollapsible(false);
-
-    auto *plotPanel = new QWidget;
-    auto *plotColumn = new QVBoxLayout(plotPanel);
-    plotColumn->setContentsMargins(0, 0, 0, 0);
-    m_plot = new PlotWidget;
-    m_plot->setObjectName(QStringLiteral("plot"));
-    m_plot->setAccessibleName(QStringLiteral("Frequency response of the bank"));
-    m_plot->setAccessibleDescription(
+    m_plot = makePlot(
+        QStringLiteral("Frequency response of the bank"),
         QStringLiteral("Level over frequency of every band, their envelope and their sum. Left "
-                       "and Right move the reading, Shift for larger steps, P shows the phase."));
-    m_plot->setDecimalSeparator(m_separator);
+                       "and Right move the reading, Shift for larger steps, P shows the phase."),
+        m_separator);
     m_readout = makeLabel("readout", QStringLiteral("Plot reading"));
     m_readout->setWordWrap(false);
     m_summary = makeLabel("summary", QStringLiteral("Crossovers and ripple"));
-    plotColumn->addWidget(m_plot, 1);
-    plotColumn->addWidget(m_readout);
-    plotColumn->addWidget(m_summary);
+    auto *lines = new QWidget;
+    auto *linesColumn = new QVBoxLayout(lines);
+    linesColumn->setContentsMargins(0, 0, 0, 0);
+    linesColumn->addWidget(m_readout);
+    linesColumn->addWidget(m_summary);
     connect(m_plot, &PlotWidget::readoutChanged, m_readout, &QLabel::setText);
 
-    auto *horizontal = new QSplitter(Qt::Horizontal);
-    horizontal->setChildrenCollapsible(false);
     m_bands = makeTable("bands", QStringLiteral("Bands"),
                         {QStringLiteral("Band"), QStringLiteral("Target (Hz)"), QStringLiteral("C"),
                          QStringLiteral("R1"), QStringLiteral("R2"), QStringLiteral("R3"),
@@ -274,26 +246,16 @@ QWidget *FilterBank::buildResults() {
     m_partsList = makeTable("parts_list", QStringLiteral("Parts list"),
                             {QStringLiteral("Part"), QStringLiteral("Value"),
                              QStringLiteral("Series"), QStringLiteral("Count")});
-    m_totals = makeLabel("totals", QStringLiteral("Parts totals"));
-    partsColumn->addWidget(m_partsList, 1);
-    partsColumn->addWidget(m_totals);
-
-    horizontal->addWidget(m_bands);
-    horizontal->addWidget(partsPanel);
-    horizontal->setStretchFactor(0, 3);
-    horizontal->setStretchFactor(1, 1);
     // The names take what room is left: a stretched last column runs under the
     // scroll bar when the rows outgrow the height.
     m_partsList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_partsList->horizontalHeader()->setStretchLastSection(false);
     m_partsList->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-
-    vertical->addWidget(plotPanel);
-    vertical->addWidget(horizontal);
-    vertical->setStretchFactor(0, 1);
-    vertical->setStretchFactor(1, 1);
-    column->addWidget(vertical);
-    return panel;
+    m_totals = makeLabel("totals", QStringLiteral("Parts totals"));
+    partsColumn->addWidget(m_partsList, 1);
+    partsColumn->addWidget(m_totals);
+    // The band table matters as much as the plot here.
+    return resultPanes(m_plot, lines, m_bands, partsPanel, {3, 1, 1, 1});
 }
 
 void FilterBank::buildMenus() {
