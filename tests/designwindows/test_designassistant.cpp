@@ -395,75 +395,18 @@ class TestDesignAssistant : public QObject,
     // A bad file is reported and changes nothing: not the inputs, not the
     // designs, not the file the window belongs to.
     void badFile() {
-        QFETCH(QByteArray, bytes);
-        QFETCH(QString, says);
         QVERIFY(openAssistant());
-        m_fileName = path(QStringLiteral("bad.quillane.json"));
-        {
-            QFile file(m_fileName);
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(bytes);
-        }
-        const QStringList before = shown();
-        QVERIFY(!m_window->openFile(m_fileName));
-        QCOMPARE(m_messages.size(), 1);
-        QVERIFY2(m_messages[0].contains(says), qPrintable(m_messages[0]));
-        QVERIFY(m_messages[0].contains(QStringLiteral("bad.quillane.json")));
-        QCOMPARE(shown(), before);
-        QCOMPARE(m_window->filePath(), QString());
-
-        // The same file made good opens.
-        {
-            QFile file(m_fileName);
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(validFile());
-        }
-        QVERIFY(m_window->openFile(m_fileName));
-        QVERIFY(settled());
+        badFileRow(validFile(), [this] { return shown(); });
         QCOMPARE(field("f0")->text(), QStringLiteral("2k"));
         QCOMPARE(combo("resistor_series")->currentText(), QStringLiteral("E96"));
     }
 
-    void unsavedChanges_data() {
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<QString>("how"); // close or open another file
-        QTest::addColumn<bool>("goesOn"); // closes or opens
-        QTest::addColumn<bool>("saved");
-        using A = DocumentWindow::Answer;
-        QTest::newRow("close, cancel") << int(A::Cancel) << "close" << false << false;
-        QTest::newRow("close, discard") << int(A::Discard) << "close" << true << false;
-        QTest::newRow("close, save") << int(A::Save) << "close" << true << true;
-        QTest::newRow("open, cancel") << int(A::Cancel) << "open" << false << false;
-        QTest::newRow("open, discard") << int(A::Discard) << "open" << true << false;
-    }
+    void unsavedChanges_data() { unsavedChangesRows(); }
 
     void unsavedChanges() {
-        QFETCH(int, answer);
-        QFETCH(QString, how);
-        QFETCH(bool, goesOn);
-        QFETCH(bool, saved);
         QVERIFY(openAssistant());
-        // Unchanged: no question at all.
-        QVERIFY(!m_window->isModified());
-        retype(field("q"), QStringLiteral("5"));
-        QVERIFY(m_window->isModified());
-        m_answer = DocumentWindow::Answer(answer);
-        const QString other = path(QStringLiteral("other.quillane.json"));
-        QVERIFY(quillane::designfile::writeBytes(other, validFile()) == std::nullopt);
-        const QString savedPath = path(QStringLiteral("unsaved.quillane.json"));
-        QFile::remove(savedPath);
-        m_fileName = how == "close" ? savedPath : other;
-        if (how == "close")
-            QTest::keyClick(m_window, Qt::Key_W, Qt::ControlModifier);
-        else
-            QTest::keyClick(m_window, Qt::Key_O, Qt::ControlModifier);
-        QCOMPARE(m_questions.size(), 1);
-        QVERIFY(m_questions[0].contains(QStringLiteral("not saved")));
-        if (how == "close")
-            QCOMPARE(bool(m_window && m_window->isVisible()), !goesOn);
-        else
-            QCOMPARE(field("f0")->text() == QStringLiteral("2k"), goesOn);
-        QCOMPARE(QFile::exists(savedPath), saved);
+        unsavedChangesRow([this] { retype(field("q"), QStringLiteral("5")); }, validFile(),
+                          [this] { return field("f0")->text() == QStringLiteral("2k"); });
     }
 
     void exports_data() {

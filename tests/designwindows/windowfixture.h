@@ -5,6 +5,7 @@
 // netlist run in ngspice.
 
 #include "app/mainwindow.h"
+#include "designwindows/designfile.h"
 #include "designwindows/documentwindow.h"
 #include "designwindows/plotwidget.h"
 #include "tests/app/openmainwindow.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 namespace quillane::testing {
@@ -161,6 +163,73 @@ template <class Window> class WindowFixture {
     bool settled() {
         m_window->recomputeNow();
         return QTest::qWaitFor([this] { return !m_window->isBusy(); }, 60000);
+    }
+
+    // The rows of a test of the question before changes are lost.
+    static void unsavedChangesRows() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("how"); // close or open another file
+        QTest::addColumn<bool>("goesOn"); // closes or opens
+        QTest::addColumn<bool>("saved");
+        using A = DocumentWindow::Answer;
+        QTest::newRow("close, cancel") << int(A::Cancel) << "close" << false << false;
+        QTest::newRow("close, discard") << int(A::Discard) << "close" << true << false;
+        QTest::newRow("close, save") << int(A::Save) << "close" << true << true;
+        QTest::newRow("open, cancel") << int(A::Cancel) << "open" << false << false;
+        QTest::newRow("open, discard") << int(A::Discard) << "open" << true << false;
+    }
+
+    // With the window open and unchanged: no question at all; after `edit`,
+    // one, and the row's answer closes or opens `other` (or not) and saves
+    // (or not); `opened` tells whether the window shows `other`.
+    void unsavedChangesRow(const std::function<void()> &edit, const QByteArray &other,
+                           const std::function<bool()> &opened) {
+        QFETCH(int, answer);
+        QFETCH(QString, how);
+        QFETCH(bool, goesOn);
+        QFETCH(bool, saved);
+        QVERIFY(!m_window->isModified());
+        edit();
+        QVERIFY(m_window->isModified());
+        m_answer = DocumentWindow::Answer(answer);
+        const QString otherPath = path(QStringLiteral("other.quillane.json"));
+        QVERIFY(designfile::writeBytes(otherPath, other) == std::nullopt);
+        const QString savedPath = path(QStringLiteral("unsaved.quillane.json"));
+        QFile::remove(savedPath);
+        m_fileName = how == "close" ? savedPath : otherPath;
+        QTest::keyClick(m_window, how == "close" ? Qt::Key_W : Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(m_questions.size(), 1);
+        QVERIFY(m_questions[0].contains(QStringLiteral("not saved")));
+        if (how == "close")
+            QCOMPARE(bool(m_window && m_window->isVisible()), !goesOn);
+        else
+            QCOMPARE(opened(), goesOn);
+        QCOMPARE(QFile::exists(savedPath), saved);
+    }
+
+    // Opening the row's bad `bytes` is reported with what it `says` and
+    // changes nothing that `shown` sees, nor the file the window belongs to;
+    // the same file made `good` then opens.
+    void badFileRow(const QByteArray &good, const std::function<QStringList()> &shown) {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, says);
+        m_fileName = path(QStringLiteral("bad.quillane.json"));
+        QVERIFY(designfile::writeBytes(m_fileName, bytes) == std::nullopt);
+        const QStringList before = shown();
+        const bool modified = m_window->isModified();
+        QVERIFY(!m_window->openFile(m_fileName));
+        QVERIFY(settled());
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].contains(says), qPrintable(m_messages[0]));
+        QVERIFY(m_messages[0].contains(QStringLiteral("bad.quillane.json")));
+        QCOMPARE(shown(), before);
+        QCOMPARE(m_window->filePath(), QString());
+        QCOMPARE(m_window->isModified(), modified);
+
+        QVERIFY(designfile::writeBytes(m_fileName, good) == std::nullopt);
+        QVERIFY(m_window->openFile(m_fileName));
+        QVERIFY(settled());
+        QCOMPARE(m_window->filePath(), m_fileName);
     }
 
     // Types into a field as a user does, then lets the coalesced recompute run.
