@@ -68,6 +68,9 @@ std::optional<design::Band> bandOf(int system, const QString &label) {
 }
 
 void fillTable(QTableWidget *table, const std::vector<QStringList> &rows, int leftColumns) {
+    // Emptied first: an item replaced in a full table has the header measure
+    // every row again, most of a second for a 30-band bank.
+    table->setRowCount(0);
     table->setRowCount(int(rows.size()));
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c) {
