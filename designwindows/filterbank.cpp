@@ -145,39 +145,53 @@ QWidget *FilterBank::buildInputs() {
     column->addWidget(m_options);
     column->addStretch(1);
 
-    const auto combo = [](const char *name, const QString &accessibleName) {
+    // Each control is named by its caption, and described at more length; the
+    // description gives way to a problem while the field has one.
+    const auto describe = [](QWidget *control, const QString &description) {
+        control->setAccessibleDescription(description);
+        control->setProperty("description", description);
+    };
+    const auto combo = [&](const char *name, const QString &caption,
+                           const QString &description) {
         auto *box = new QComboBox;
         box->setObjectName(QLatin1String(name));
-        box->setAccessibleName(accessibleName);
+        box->setAccessibleName(caption);
+        describe(box, description);
         return box;
     };
-    const auto field = [this](const char *name, const QString &accessibleName,
-                              const QString &placeholder) {
-        return makeValueField(name, accessibleName, placeholder, m_separator);
+    const auto field = [&](const char *name, const QString &caption, const QString &description,
+                           const QString &placeholder) {
+        QLineEdit *edit = makeValueField(name, caption, placeholder, m_separator);
+        describe(edit, description);
+        return edit;
     };
 
     QFormLayout *bank = m_options->addGroup(QStringLiteral("Bank"), 0);
-    m_system = combo("system", QStringLiteral("Band system"));
+    m_system = combo("system", QStringLiteral("System"),
+                     QStringLiteral("Bands an octave, a half or a third of an octave apart"));
     m_system->addItem(QStringLiteral("Octave"), 1);
     m_system->addItem(QStringLiteral("Half-octave"), 2);
     m_system->addItem(QStringLiteral("Third-octave"), 3);
-    m_first = combo("first_band", QStringLiteral("First band"));
-    m_last = combo("last_band", QStringLiteral("Last band"));
-    m_first->setAccessibleDescription(QStringLiteral("The lowest band, by its nominal centre"));
-    m_last->setAccessibleDescription(QStringLiteral("The highest band, by its nominal centre"));
-    for (QComboBox *box : {m_first, m_last}) {
-        box->setProperty("description", box->accessibleDescription());
+    m_first = combo("first_band", QStringLiteral("First band"),
+                    QStringLiteral("The lowest band, by its nominal centre"));
+    m_last = combo("last_band", QStringLiteral("Last band"),
+                   QStringLiteral("The highest band, by its nominal centre"));
+    for (QComboBox *box : {m_first, m_last})
         box->setMaxVisibleItems(16);
-    }
-    m_gain = field("gain", QStringLiteral("Gain of every band, a plain ratio"), QStringLiteral("1"));
-    m_widthBy = combo("width_by", QStringLiteral("Band width by"));
-    m_widthBy->setAccessibleDescription(
-        QStringLiteral("The width of the bands: by the level where neighbours cross, or by Q"));
+    m_gain = field("gain", QStringLiteral("Gain"),
+                   QStringLiteral("The gain of every band at its centre, a plain ratio"),
+                   QStringLiteral("1"));
+    m_widthBy = combo("width_by", QStringLiteral("Width by"),
+                      QStringLiteral("The width of the bands: by the level where neighbours "
+                                     "cross, or by their Q"));
     m_widthBy->addItem(QStringLiteral("Crossover level"));
     m_widthBy->addItem(QStringLiteral("Q"));
-    m_crossover = field("crossover", QStringLiteral("Crossover level in dB below the band gain"),
+    m_crossover = field("crossover", QStringLiteral("Crossover (dB)"),
+                        QStringLiteral("The level where neighbouring bands cross, in dB below "
+                                       "the band gain"),
                         QStringLiteral("-3.01"));
-    m_q = field("q", QStringLiteral("Q of every band"), QStringLiteral("4.33"));
+    m_q = field("q", QStringLiteral("Q"), QStringLiteral("The Q of every band"),
+                QStringLiteral("4.33"));
     bank->addRow(QStringLiteral("&System"), m_system);
     bank->addRow(QStringLiteral("First ban&d"), m_first);
     bank->addRow(QStringLiteral("Las&t band"), m_last);
@@ -193,7 +207,9 @@ QWidget *FilterBank::buildInputs() {
     m_share->setAccessibleDescription(
         QStringLiteral("Moves bands onto capacitor values other bands use, for fewer values to "
                        "buy, where their error stays within the limit"));
-    m_shareWithin = field("share_within", QStringLiteral("Sharing limit, error in percent"),
+    m_shareWithin = field("share_within", QStringLiteral("Limit (%)"),
+                          QStringLiteral("The error in percent a band may take to share a "
+                                         "capacitor value"),
                           QStringLiteral("1"));
     sharing->addRow(m_share);
     sharing->addRow(QStringLiteral("Li&mit (%)"), m_shareWithin);

@@ -329,7 +329,8 @@ class TestFilterBank : public QObject, quillane::testing::WindowFixture<FilterBa
 
         retype(edit, good);
         QCOMPARE(shown(), before);
-        QVERIFY(edit->accessibleDescription().isEmpty());
+        // The field's own description again (the panel's fields have none).
+        QCOMPARE(edit->accessibleDescription(), edit->property("description").toString());
         QVERIFY(status().contains(QStringLiteral("bands designed")));
     }
 
@@ -340,7 +341,8 @@ class TestFilterBank : public QObject, quillane::testing::WindowFixture<FilterBa
         const QString good = m_window->bandsText();
         choose(combo("first_band"), QStringLiteral("2k0"));
         QVERIFY2(status().contains(QStringLiteral("must not be above")), qPrintable(status()));
-        QVERIFY(!combo("last_band")->accessibleDescription().isEmpty());
+        QVERIFY(combo("last_band")->accessibleDescription().contains(
+            QStringLiteral("must not be above")));
         QCOMPARE(m_window->bandsText(), good);
         choose(combo("last_band"), QStringLiteral("4k0"));
         QCOMPARE(bank().bands.size(), std::size_t(4));
@@ -614,6 +616,18 @@ class TestFilterBank : public QObject, quillane::testing::WindowFixture<FilterBa
         control<QCheckBox>("share")->setChecked(true);
         QVERIFY(settled());
         QCOMPARE(quillane::testing::tabProblems(m_window, combo("system")), QStringList());
+        // The bank's own controls are named by their captions.
+        int named = 0;
+        for (QLabel *label : m_window->findChildren<QLabel *>())
+            if (QWidget *buddy = label->buddy();
+                buddy && QStringList{"system", "first_band", "last_band", "gain", "width_by",
+                                     "crossover", "q", "share_within"}
+                             .contains(buddy->objectName())) {
+                QCOMPARE(buddy->accessibleName(), label->text().remove(QLatin1Char('&')));
+                QVERIFY(!buddy->accessibleDescription().isEmpty());
+                ++named;
+            }
+        QCOMPARE(named, 8);
     }
 
     void escapeCloses() {
