@@ -34,8 +34,10 @@ namespace {
 
 // A keystroke's worth: typing "4k7" recomputes once, not three times.
 constexpr int kRecomputeDelayMs = 30;
-// The sweep: an octave beyond the outer bands, finely enough for Q up to ~50.
+// The sweep: an octave below the lowest band and two above the highest, where
+// the legend then stands clear of the curves; finely enough for Q up to ~50.
 constexpr int kSweepPoints = 600;
+constexpr double kSweepBelow = 2, kSweepAbove = 4;
 constexpr int kToleranceSamples = 10000;
 
 const QColor kBandColour(0x5B, 0x8D, 0xD6);
@@ -253,6 +255,8 @@ QWidget *FilterBank::buildResults() {
                          QStringLiteral("Error"), QStringLiteral("Crossover (dB)"),
                          QStringLiteral("At target, 5-95% (dB)")});
     m_bands->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Figures under their headings, the room to spare left blank at the right.
+    m_bands->horizontalHeader()->setStretchLastSection(false);
     m_bands->horizontalHeaderItem(10)->setToolTip(
         QStringLiteral("Where this band and the next cross, below the bank's gain"));
     m_bands->horizontalHeaderItem(11)->setToolTip(
@@ -270,6 +274,19 @@ QWidget *FilterBank::buildResults() {
     m_partsList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_partsList->horizontalHeader()->setStretchLastSection(false);
     m_partsList->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // Wide enough from the start for its longest cells, so that the splitter
+    // never squeezes the counts out of sight.
+    {
+        const QFontMetrics metrics = m_partsList->fontMetrics();
+        const QStringList widest{QStringLiteral("Capacitor"), QStringLiteral("MCP6002"),
+                                 QStringLiteral("E192"), QStringLiteral("999")};
+        int width = 2 * m_partsList->frameWidth() +
+                    m_partsList->verticalScrollBar()->sizeHint().width() + 4;
+        for (int c = 0; c < m_partsList->columnCount(); ++c)
+            width += std::max(m_partsList->horizontalHeader()->sectionSizeHint(c),
+                              metrics.horizontalAdvance(widest[c]) + 16);
+        m_partsList->setMinimumWidth(width);
+    }
     m_totals = makeLabel("totals", QStringLiteral("Parts totals"));
     partsColumn->addWidget(m_partsList, 1);
     partsColumn->addWidget(m_totals);
@@ -485,8 +502,9 @@ void FilterBank::start(const BankDocument &d) {
         Result result;
         result.bank = std::get<design::BankDesign>(std::move(designed));
         result.parts = design::partsList(result.bank);
-        result.response = design::bankResponse(result.bank, result.bank.bands.front().target.f0 / 2,
-                                               result.bank.bands.back().target.f0 * 2, kSweepPoints);
+        result.response = design::bankResponse(
+            result.bank, result.bank.bands.front().target.f0 / kSweepBelow,
+            result.bank.bands.back().target.f0 * kSweepAbove, kSweepPoints);
         result.milliseconds = double(clock.nsecsElapsed()) / 1e6;
         return result;
     }));
@@ -558,12 +576,6 @@ void FilterBank::showResult() {
                     bank.opamp ? opAmpName(m_inputs->options, sep) : QStringLiteral("any"),
                     QString(), QString::number(parts.opAmps)});
     fillTable(m_partsList, rows, 3);
-    // The parts list whole across, its counts never cut off.
-    m_partsList->resizeColumnsToContents();
-    int width = 2 * m_partsList->frameWidth() + m_partsList->verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c < m_partsList->columnCount(); ++c)
-        width += m_partsList->horizontalHeader()->sectionSizeHint(c) + 8;
-    m_partsList->setMinimumWidth(width);
     QString totals = QStringLiteral("%1 resistors, %2 capacitors, %3 op-amps; %4 values to buy")
                          .arg(parts.resistors)
                          .arg(parts.capacitors)
