@@ -76,7 +76,7 @@ QAction *DocumentWindow::addFileItem(const char *name, const QString &text) {
 }
 
 void DocumentWindow::addPlotExports(PlotWidget *plot) {
-    connect(addFileItem("file_png", QStringLiteral("Export Plot as P&NG...")), &QAction::triggered,
+    connect(addFileItem("file_png", QStringLiteral("Export Plot as PN&G...")), &QAction::triggered,
             this, [this, plot] {
                 exportFile(QStringLiteral("Export plot as PNG"),
                            QStringLiteral("PNG picture (*.png)"), QStringLiteral(".png"),
