@@ -28,7 +28,7 @@ QStringList opAmpNames() {
 
 } // namespace
 
-QJsonObject assistantBody(const AssistantDocument &d) {
+void writeDesignOptions(QJsonObject &inputs, const AssistantDocument &d) {
     QJsonObject capacitor;
     if (d.fixedCap) {
         capacitor.insert(QStringLiteral("fixed_farad"), *d.fixedCap);
@@ -49,36 +49,16 @@ QJsonObject assistantBody(const AssistantDocument &d) {
         opamp.insert(QStringLiteral("gbw_hz"), d.gbw);
         break;
     }
-    QJsonObject inputs{
-        {QStringLiteral("f0_hz"), d.f0},
-        {QStringLiteral("gain"), d.gain},
-        {QStringLiteral("q"), d.q},
-        {QStringLiteral("resistor_series"), d.resistorSeries},
-        {QStringLiteral("r_min_ohm"), d.rMin},
-        {QStringLiteral("r_max_ohm"), d.rMax},
-        {QStringLiteral("capacitor"), capacitor},
-        {QStringLiteral("opamp"), opamp},
-        {QStringLiteral("r_tolerance_percent"), d.rTolerance},
-        {QStringLiteral("c_tolerance_percent"), d.cTolerance},
-    };
-    QJsonObject body{{QStringLiteral("inputs"), inputs}};
-    if (d.chosen)
-        body.insert(QStringLiteral("parts"), QJsonObject{
-                                                 {QStringLiteral("c_farad"), d.chosen->c},
-                                                 {QStringLiteral("r1_ohm"), d.chosen->r1},
-                                                 {QStringLiteral("r2_ohm"), d.chosen->r2},
-                                                 {QStringLiteral("r3_ohm"), d.chosen->r3},
-                                             });
-    return body;
+    inputs.insert(QStringLiteral("resistor_series"), d.resistorSeries);
+    inputs.insert(QStringLiteral("r_min_ohm"), d.rMin);
+    inputs.insert(QStringLiteral("r_max_ohm"), d.rMax);
+    inputs.insert(QStringLiteral("capacitor"), capacitor);
+    inputs.insert(QStringLiteral("opamp"), opamp);
+    inputs.insert(QStringLiteral("r_tolerance_percent"), d.rTolerance);
+    inputs.insert(QStringLiteral("c_tolerance_percent"), d.cTolerance);
 }
 
-std::variant<AssistantDocument, QString> readAssistantBody(const QJsonObject &body) {
-    designfile::Reader root(body);
-    AssistantDocument d;
-    designfile::Reader in = root.object(QStringLiteral("inputs"));
-    d.f0 = in.number(QStringLiteral("f0_hz"), minFrequency, maxFrequency);
-    d.gain = in.number(QStringLiteral("gain"), minRatio, maxRatio);
-    d.q = in.number(QStringLiteral("q"), minRatio, maxRatio);
+void readDesignOptions(designfile::Reader &in, AssistantDocument &d) {
     d.resistorSeries = in.oneOf(QStringLiteral("resistor_series"), seriesNames());
     d.rMin = in.number(QStringLiteral("r_min_ohm"), minOhms, maxOhms);
     d.rMax = in.number(QStringLiteral("r_max_ohm"), minOhms, maxOhms);
@@ -109,6 +89,34 @@ std::variant<AssistantDocument, QString> readAssistantBody(const QJsonObject &bo
     }
     d.rTolerance = in.number(QStringLiteral("r_tolerance_percent"), 0, maxTolerance);
     d.cTolerance = in.number(QStringLiteral("c_tolerance_percent"), 0, maxTolerance);
+}
+
+QJsonObject assistantBody(const AssistantDocument &d) {
+    QJsonObject inputs{
+        {QStringLiteral("f0_hz"), d.f0},
+        {QStringLiteral("gain"), d.gain},
+        {QStringLiteral("q"), d.q},
+    };
+    writeDesignOptions(inputs, d);
+    QJsonObject body{{QStringLiteral("inputs"), inputs}};
+    if (d.chosen)
+        body.insert(QStringLiteral("parts"), QJsonObject{
+                                                 {QStringLiteral("c_farad"), d.chosen->c},
+                                                 {QStringLiteral("r1_ohm"), d.chosen->r1},
+                                                 {QStringLiteral("r2_ohm"), d.chosen->r2},
+                                                 {QStringLiteral("r3_ohm"), d.chosen->r3},
+                                             });
+    return body;
+}
+
+std::variant<AssistantDocument, QString> readAssistantBody(const QJsonObject &body) {
+    designfile::Reader root(body);
+    AssistantDocument d;
+    designfile::Reader in = root.object(QStringLiteral("inputs"));
+    d.f0 = in.number(QStringLiteral("f0_hz"), minFrequency, maxFrequency);
+    d.gain = in.number(QStringLiteral("gain"), minRatio, maxRatio);
+    d.q = in.number(QStringLiteral("q"), minRatio, maxRatio);
+    readDesignOptions(in, d);
 
     if (root.ok() && root.has(QStringLiteral("parts"))) {
         designfile::Reader parts = root.object(QStringLiteral("parts"));

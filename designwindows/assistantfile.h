@@ -43,6 +43,15 @@ inline constexpr double minGbw = 1, maxGbw = 1e12; // hertz
 inline constexpr double maxTolerance = 50;         // percent
 } // namespace assistantlimits
 
+namespace designfile {
+class Reader;
+}
+
+// The design options (parts, op-amp, tolerances) into an "inputs" object and
+// back; the Filter Bank's file holds the same.
+void writeDesignOptions(QJsonObject &inputs, const AssistantDocument &document);
+void readDesignOptions(designfile::Reader &in, AssistantDocument &document);
+
 QJsonObject assistantBody(const AssistantDocument &document);
 // The document of a parsed body, or the first problem found in it.
 std::variant<AssistantDocument, QString> readAssistantBody(const QJsonObject &body);

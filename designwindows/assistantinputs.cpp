@@ -4,6 +4,7 @@
 #include "design/series.h"
 #include "design/values.h"
 #include "designwindows/numbertext.h"
+#include "designwindows/valuefield.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -25,53 +26,67 @@ QString fromView(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-void markField(QLineEdit *field, const QString &problem) {
-    // A default palette resolves nothing of its own: the field inherits again.
-    QPalette palette;
-    if (!problem.isEmpty()) {
-        palette = field->palette();
-        palette.setColor(QPalette::Base, QColor(0xFF, 0xE4, 0xE1));
-        palette.setColor(QPalette::Text, QColor(0x80, 0x00, 0x00));
-    }
-    field->setPalette(palette);
-    // The problem in place of the hint while there is one.
-    field->setToolTip(problem.isEmpty() ? field->property("hint").toString() : problem);
-    // A screen reader hears the same: the problem, or else the hint.
-    field->setAccessibleDescription(field->toolTip());
-}
-
-QLineEdit *makeField(const char *name, const QString &accessibleName, const QString &placeholder) {
-    auto *field = new QLineEdit;
-    field->setObjectName(QLatin1String(name));
-    field->setAccessibleName(accessibleName);
-    field->setPlaceholderText(placeholder);
-    field->setMaxLength(64);
-    return field;
-}
-
 } // namespace
 
-AssistantInputs::AssistantInputs(char separator, QWidget *parent)
-    : QWidget(parent), m_separator(separator) {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    const auto group = [&](const QString &title) {
-        auto *box = new QGroupBox(title);
-        auto *form = new QFormLayout(box);
-        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-        column->addWidget(box);
-        return form;
-    };
-    const QString valueHint = QStringLiteral("A value such as 1k, 4k7, 100n or %1")
-                                  .arg(fromStd(design::valueText(2.2, m_separator)));
+std::optional<design::OpAmp> opAmpOf(const AssistantDocument &d) {
+    switch (d.opamp) {
+    case AssistantDocument::OpAmp::Ideal:
+        break;
+    case AssistantDocument::OpAmp::Model:
+        if (const auto *model = design::findOpAmp(d.opampModel.toStdString()))
+            return design::OpAmp{model->gbw, 1e5, model->slewRate};
+        break;
+    case AssistantDocument::OpAmp::Gbw:
+        return design::OpAmp{d.gbw, 1e5, 0};
+    }
+    return std::nullopt;
+}
 
-    QFormLayout *target = group(QStringLiteral("Target"));
-    m_f0 = makeField("f0", QStringLiteral("Centre frequency in hertz"), QStringLiteral("1k"));
-    m_gain = makeField("gain", QStringLiteral("Gain, a plain ratio"), QStringLiteral("1"));
-    m_q = makeField("q", QStringLiteral("Q"), QStringLiteral("4"));
-    target->addRow(QStringLiteral("&f0 (Hz)"), m_f0);
-    target->addRow(QStringLiteral("&Gain"), m_gain);
-    target->addRow(QStringLiteral("&Q"), m_q);
+QString opAmpName(const AssistantDocument &d, char separator) {
+    switch (d.opamp) {
+    case AssistantDocument::OpAmp::Ideal:
+        break;
+    case AssistantDocument::OpAmp::Model:
+        return d.opampModel;
+    case AssistantDocument::OpAmp::Gbw:
+        return QStringLiteral("GBW %1").arg(frequencyText(d.gbw, separator));
+    }
+    return QStringLiteral("ideal op-amp");
+}
+
+design::SearchOptions searchOptions(const AssistantDocument &d) {
+    design::SearchOptions options;
+    options.resistorSeries = design::findSeries(d.resistorSeries.toStdString());
+    options.capacitorSeries =
+        d.fixedCap ? nullptr : design::findSeries(d.capacitorSeries.toStdString());
+    options.fixedCap = d.fixedCap;
+    options.capMin = d.capMin;
+    options.capMax = d.capMax;
+    options.rMin = d.rMin;
+    options.rMax = d.rMax;
+    options.opamp = opAmpOf(d);
+    return options;
+}
+
+AssistantInputs::AssistantInputs(char separator, bool withTarget, QWidget *parent)
+    : QWidget(parent), m_separator(separator) {
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    const auto group = [this](const QString &title) { return addGroup(title); };
+    const auto makeField = [this](const char *name, const QString &accessibleName,
+                                  const QString &placeholder) {
+        return makeValueField(name, accessibleName, placeholder, m_separator);
+    };
+
+    if (withTarget) {
+        QFormLayout *target = group(QStringLiteral("Target"));
+        m_f0 = makeField("f0", QStringLiteral("Centre frequency in hertz"), QStringLiteral("1k"));
+        m_gain = makeField("gain", QStringLiteral("Gain, a plain ratio"), QStringLiteral("1"));
+        m_q = makeField("q", QStringLiteral("Q"), QStringLiteral("4"));
+        target->addRow(QStringLiteral("&f0 (Hz)"), m_f0);
+        target->addRow(QStringLiteral("&Gain"), m_gain);
+        target->addRow(QStringLiteral("&Q"), m_q);
+    }
 
     QFormLayout *parts = group(QStringLiteral("Parts"));
     m_resistorSeries = new QComboBox;
@@ -127,31 +142,26 @@ AssistantInputs::AssistantInputs(char separator, QWidget *parent)
     tolerance->addRow(QStringLiteral("R (&%)"), m_rTolerance);
     tolerance->addRow(QStringLiteral("C (%)"), m_cTolerance);
 
-    // One label width for every group, so that the fields line up.
-    int labelWidth = 0;
-    const auto forms = findChildren<QFormLayout *>();
-    for (QFormLayout *form : forms)
-        for (int row = 0; row < form->rowCount(); ++row)
-            if (QLayoutItem *label = form->itemAt(row, QFormLayout::LabelRole))
-                labelWidth = std::max(labelWidth, label->widget()->sizeHint().width());
-    for (QFormLayout *form : forms)
-        for (int row = 0; row < form->rowCount(); ++row)
-            if (QLayoutItem *label = form->itemAt(row, QFormLayout::LabelRole))
-                label->widget()->setMinimumWidth(labelWidth);
+    alignFormLabels(this);
 
     for (QLineEdit *field : {m_f0, m_gain, m_q, m_rMin, m_rMax, m_cMin, m_cMax, m_cFixed, m_gbw,
-                             m_rTolerance, m_cTolerance}) {
-        field->setProperty("hint", valueHint);
-        field->setToolTip(valueHint);
-        field->setAccessibleDescription(valueHint);
-        connect(field, &QLineEdit::textChanged, this, &AssistantInputs::changed);
-    }
+                             m_rTolerance, m_cTolerance})
+        if (field)
+            connect(field, &QLineEdit::textChanged, this, &AssistantInputs::changed);
     for (QComboBox *combo : {m_resistorSeries, m_capacitorSeries, m_opamp})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] {
             updateEnabled();
             changed();
         });
     updateEnabled();
+}
+
+QFormLayout *AssistantInputs::addGroup(const QString &title, int index) {
+    auto *box = new QGroupBox(title);
+    auto *form = new QFormLayout(box);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_column->insertWidget(index, box);
+    return form;
 }
 
 void AssistantInputs::show(const AssistantDocument &d) {
@@ -162,9 +172,11 @@ void AssistantInputs::show(const AssistantDocument &d) {
         return fromStd(design::valueText(value, m_separator));
     };
     const auto plain = [this](double value) { return shortNumber(value, 15, m_separator); };
-    m_f0->setText(text(d.f0));
-    m_gain->setText(plain(d.gain));
-    m_q->setText(plain(d.q));
+    if (m_f0) {
+        m_f0->setText(text(d.f0));
+        m_gain->setText(plain(d.gain));
+        m_q->setText(plain(d.q));
+    }
     m_resistorSeries->setCurrentIndex(m_resistorSeries->findData(d.resistorSeries));
     m_rMin->setText(text(d.rMin));
     m_rMax->setText(text(d.rMax));
@@ -205,46 +217,20 @@ void AssistantInputs::changed() {
 }
 
 std::variant<AssistantDocument, QString> AssistantInputs::read() {
-    QString first;
+    FieldReader fields(m_separator);
     const auto read = [&](QLineEdit *field, const QString &what, double min, double max,
-                          bool zero = false) -> double {
-        QString problem;
-        const QByteArray text = field->text().trimmed().toUtf8();
-        const auto value =
-            design::readValue(std::string_view(text.constData(), text.size()), m_separator);
-        if (!field->isEnabled()) {
-            markField(field, {});
-            return value.value_or(min);
-        }
-        if (text.isEmpty())
-            problem = QStringLiteral("%1: enter a value.").arg(what);
-        else if (!value)
-            problem = QStringLiteral("%1: \u201C%2\u201D is not a value; write e.g. 4k7, 100n, "
-                                     "%3 or 1e3.")
-                          .arg(what, field->text().left(20),
-                               fromStd(design::valueText(2.2, m_separator)));
-        else if (zero ? !(*value >= min && *value <= max)
-                      : !(*value > 0 && *value >= min && *value <= max))
-            problem = QStringLiteral("%1 must be %2 from %3 to %4.")
-                          .arg(what, zero ? QStringLiteral("a value") : QStringLiteral("above 0,"),
-                               fromStd(design::valueText(min, m_separator)),
-                               fromStd(design::valueText(max, m_separator)));
-        markField(field, problem);
-        if (!problem.isEmpty() && first.isEmpty())
-            first = problem;
-        return value.value_or(min);
-    };
+                          bool zero = false) { return fields.read(field, what, min, max, zero); };
     AssistantDocument d;
-    d.f0 = read(m_f0, QStringLiteral("f0"), limits::minFrequency, limits::maxFrequency);
-    d.gain = read(m_gain, QStringLiteral("Gain"), limits::minRatio, limits::maxRatio);
-    d.q = read(m_q, QStringLiteral("Q"), limits::minRatio, limits::maxRatio);
+    if (m_f0) {
+        d.f0 = read(m_f0, QStringLiteral("f0"), limits::minFrequency, limits::maxFrequency);
+        d.gain = read(m_gain, QStringLiteral("Gain"), limits::minRatio, limits::maxRatio);
+        d.q = read(m_q, QStringLiteral("Q"), limits::minRatio, limits::maxRatio);
+    }
     d.resistorSeries = m_resistorSeries->currentData().toString();
     d.rMin = read(m_rMin, QStringLiteral("R min"), limits::minOhms, limits::maxOhms);
     d.rMax = read(m_rMax, QStringLiteral("R max"), limits::minOhms, limits::maxOhms);
-    if (first.isEmpty() && !(d.rMin < d.rMax)) {
-        first = QStringLiteral("R min must be below R max.");
-        markField(m_rMax, first);
-    }
+    if (!(d.rMin < d.rMax))
+        fields.fail(m_rMax, QStringLiteral("R min must be below R max."));
     const QString capSeries = m_capacitorSeries->currentData().toString();
     if (capSeries.isEmpty()) {
         d.fixedCap = read(m_cFixed, QStringLiteral("C"), limits::minCap, limits::maxCap);
@@ -255,10 +241,8 @@ std::variant<AssistantDocument, QString> AssistantInputs::read() {
         d.capMin = read(m_cMin, QStringLiteral("C min"), limits::minCap, limits::maxCap);
         d.capMax = read(m_cMax, QStringLiteral("C max"), limits::minCap, limits::maxCap);
         read(m_cFixed, {}, 0, 0);
-        if (first.isEmpty() && !(d.capMin < d.capMax)) {
-            first = QStringLiteral("C min must be below C max.");
-            markField(m_cMax, first);
-        }
+        if (!(d.capMin < d.capMax))
+            fields.fail(m_cMax, QStringLiteral("C min must be below C max."));
     }
     const QString amp = m_opamp->currentData().toString();
     if (amp == QLatin1String("ideal")) {
@@ -274,8 +258,8 @@ std::variant<AssistantDocument, QString> AssistantInputs::read() {
         read(m_rTolerance, QStringLiteral("R tolerance (%)"), 0, limits::maxTolerance, true);
     d.cTolerance =
         read(m_cTolerance, QStringLiteral("C tolerance (%)"), 0, limits::maxTolerance, true);
-    if (!first.isEmpty())
-        return first;
+    if (!fields.ok())
+        return fields.firstProblem();
     return d;
 }
 

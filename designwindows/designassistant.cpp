@@ -11,20 +11,17 @@
 #include "designwindows/numbertext.h"
 #include "designwindows/plotwidget.h"
 #include "designwindows/responseband.h"
+#include "designwindows/resultviews.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QSplitter>
-#include <QStatusBar>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -69,29 +66,10 @@ DesignAssistant::DesignAssistant(DesignHost *host, QWidget *parent)
     setObjectName(QStringLiteral("design_assistant"));
     setWindowTitle(QStringLiteral("Design Assistant"));
 
-    auto *splitter = new QSplitter(Qt::Horizontal);
-    splitter->setChildrenCollapsible(false);
     auto *inputs = new QWidget;
     buildInputs(inputs);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(inputs);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(inputs->sizeHint().width() + 16);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    auto *results = new QWidget;
-    buildResults(results);
-    splitter->addWidget(scroll);
-    splitter->addWidget(results);
-    splitter->setStretchFactor(1, 1);
-    setCentralWidget(splitter);
-
-    m_status = new QLabel;
-    m_status->setObjectName(QStringLiteral("status"));
-    m_status->setAccessibleName(QStringLiteral("Status"));
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusBar()->addWidget(m_status, 1);
+    setPanels(inputs, buildResults());
+    m_status = statusLine();
     buildMenus();
 
     m_recompute.setSingleShot(true);
@@ -138,22 +116,12 @@ void DesignAssistant::buildInputs(QWidget *panel) {
     connect(m_inputsPanel, &AssistantInputs::edited, this, &DesignAssistant::inputsEdited);
 }
 
-void DesignAssistant::buildResults(QWidget *panel) {
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *vertical = new QSplitter(Qt::Vertical);
-    vertical->setChildrenCollapsible(false);
-
-    auto *plotPanel = new QWidget;
-    auto *plotColumn = new QVBoxLayout(plotPanel);
-    plotColumn->setContentsMargins(0, 0, 0, 0);
-    m_plot = new PlotWidget;
-    m_plot->setObjectName(QStringLiteral("plot"));
-    m_plot->setAccessibleName(QStringLiteral("Frequency response"));
-    m_plot->setAccessibleDescription(
+QWidget *DesignAssistant::buildResults() {
+    m_plot = makePlot(
+        QStringLiteral("Frequency response"),
         QStringLiteral("Level over frequency of the target and the chosen design. Left and Right "
-                       "move the reading, Shift for larger steps, P shows the phase."));
-    m_plot->setDecimalSeparator(m_separator);
+                       "move the reading, Shift for larger steps, P shows the phase."),
+        m_separator);
     m_phase = new QCheckBox(QStringLiteral("Show p&hase"));
     m_phase->setObjectName(QStringLiteral("phase"));
     m_phase->setAccessibleDescription(QStringLiteral("Adds the phase on a second axis"));
@@ -161,36 +129,20 @@ void DesignAssistant::buildResults(QWidget *panel) {
     m_readout->setObjectName(QStringLiteral("readout"));
     m_readout->setAccessibleName(QStringLiteral("Plot reading"));
     m_readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto *row = new QHBoxLayout;
+    auto *lines = new QWidget;
+    auto *row = new QHBoxLayout(lines);
+    row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_phase);
     row->addWidget(m_readout, 1);
-    plotColumn->addWidget(m_plot, 1);
-    plotColumn->addLayout(row);
     connect(m_phase, &QCheckBox::toggled, m_plot, &PlotWidget::setPhaseShown);
     connect(m_plot, &PlotWidget::phaseShownChanged, m_phase, &QCheckBox::setChecked);
     connect(m_plot, &PlotWidget::readoutChanged, m_readout, &QLabel::setText);
 
-    auto *horizontal = new QSplitter(Qt::Horizontal);
-    horizontal->setChildrenCollapsible(false);
-    m_table = new QTableWidget(0, 8);
-    m_table->setObjectName(QStringLiteral("candidates"));
-    m_table->setAccessibleName(QStringLiteral("Designs, best first"));
-    m_table->setHorizontalHeaderLabels({QStringLiteral("C"), QStringLiteral("R1"),
-                                        QStringLiteral("R2"), QStringLiteral("R3"),
-                                        QStringLiteral("f0 (Hz)"), QStringLiteral("Gain"),
-                                        QStringLiteral("Q"), QStringLiteral("Error")});
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table = makeTable("candidates", QStringLiteral("Designs, best first"),
+                        {QStringLiteral("C"), QStringLiteral("R1"), QStringLiteral("R2"),
+                         QStringLiteral("R3"), QStringLiteral("f0 (Hz)"), QStringLiteral("Gain"),
+                         QStringLiteral("Q"), QStringLiteral("Error")});
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setTabKeyNavigation(false);
-    m_table->verticalHeader()->setVisible(false);
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
-    // Columns as wide as their texts, but no narrower than a typical figure,
-    // so the spare width does not all go to the last one.
-    m_table->horizontalHeader()->setMinimumSectionSize(
-        m_table->fontMetrics().horizontalAdvance(QStringLiteral("000.00 %")) + 12);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->setAlternatingRowColors(true);
     connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row) { chooseRow(row); });
 
     m_details = new QTextBrowser;
@@ -202,51 +154,14 @@ void DesignAssistant::buildResults(QWidget *panel) {
     // move it to select and copy what the mouse would.
     m_details->setTextInteractionFlags(m_details->textInteractionFlags() |
                                        Qt::TextSelectableByKeyboard);
-    horizontal->addWidget(m_table);
-    horizontal->addWidget(m_details);
-    horizontal->setStretchFactor(0, 3);
-    horizontal->setStretchFactor(1, 2);
-
-    vertical->addWidget(plotPanel);
-    vertical->addWidget(horizontal);
-    vertical->setStretchFactor(0, 3);
-    vertical->setStretchFactor(1, 2);
-    column->addWidget(vertical);
+    return resultPanes(m_plot, lines, m_table, m_details);
 }
 
 void DesignAssistant::buildMenus() {
-    QMenu *file = fileMenu();
-    const auto item = [&](const char *name, const QString &text) {
-        auto *action = new QAction(text, this);
-        action->setObjectName(QLatin1String(name));
-        file->insertAction(closeAction(), action);
-        return action;
-    };
-    connect(item("file_netlist", QStringLiteral("Export &Netlist...")), &QAction::triggered, this,
-            &DesignAssistant::exportNetlist);
-    connect(item("file_png", QStringLiteral("Export Plot as PN&G...")), &QAction::triggered, this,
-            [this] {
-                exportFile(QStringLiteral("Export plot as PNG"),
-                           QStringLiteral("PNG picture (*.png)"), QStringLiteral(".png"),
-                           [this](const QString &path) {
-                               return m_plot->exportPng(path, m_plot->size());
-                           });
-            });
-    connect(item("file_svg", QStringLiteral("Export Plot as S&VG...")), &QAction::triggered, this,
-            [this] {
-                exportFile(QStringLiteral("Export plot as SVG"),
-                           QStringLiteral("SVG drawing (*.svg)"), QStringLiteral(".svg"),
-                           [this](const QString &path) {
-                               return m_plot->exportSvg(path, m_plot->size(), windowTitle());
-                           });
-            });
-    connect(item("file_csv", QStringLiteral("Export Plot &Data as CSV...")), &QAction::triggered,
-            this, [this] {
-                exportFile(QStringLiteral("Export plot data as CSV"),
-                           QStringLiteral("CSV data (*.csv)"), QStringLiteral(".csv"),
-                           [this](const QString &path) { return m_plot->exportCsv(path); });
-            });
-    file->insertSeparator(closeAction());
+    connect(addFileItem("file_netlist", QStringLiteral("Export &Netlist...")), &QAction::triggered,
+            this, &DesignAssistant::exportNetlist);
+    addPlotExports(m_plot);
+    fileMenu()->insertSeparator(closeAction());
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("edit"));
@@ -311,29 +226,11 @@ void DesignAssistant::recomputeNow() {
 }
 
 std::optional<design::OpAmp> DesignAssistant::opAmp(const AssistantDocument &d) const {
-    switch (d.opamp) {
-    case AssistantDocument::OpAmp::Ideal:
-        break;
-    case AssistantDocument::OpAmp::Model:
-        if (const auto *model = design::findOpAmp(d.opampModel.toStdString()))
-            return design::OpAmp{model->gbw, 1e5, model->slewRate};
-        break;
-    case AssistantDocument::OpAmp::Gbw:
-        return design::OpAmp{d.gbw, 1e5, 0};
-    }
-    return std::nullopt;
+    return opAmpOf(d);
 }
 
 QString DesignAssistant::opAmpName(const AssistantDocument &d) const {
-    switch (d.opamp) {
-    case AssistantDocument::OpAmp::Ideal:
-        break;
-    case AssistantDocument::OpAmp::Model:
-        return d.opampModel;
-    case AssistantDocument::OpAmp::Gbw:
-        return QStringLiteral("GBW %1").arg(frequencyText(d.gbw, m_separator));
-    }
-    return QStringLiteral("ideal op-amp");
+    return quillane::opAmpName(d, m_separator);
 }
 
 void DesignAssistant::recompute() {
@@ -343,18 +240,8 @@ void DesignAssistant::recompute() {
         return; // the last good results stay
     }
     const auto *document = &std::get<AssistantDocument>(read);
-    Request request{*document, {}};
-    design::SearchOptions &options = request.options;
-    options.resistorSeries = design::findSeries(document->resistorSeries.toStdString());
-    options.capacitorSeries =
-        document->fixedCap ? nullptr : design::findSeries(document->capacitorSeries.toStdString());
-    options.fixedCap = document->fixedCap;
-    options.capMin = document->capMin;
-    options.capMax = document->capMax;
-    options.rMin = document->rMin;
-    options.rMax = document->rMax;
-    options.opamp = opAmp(*document);
-    options.count = kCandidateCount;
+    Request request{*document, searchOptions(*document)};
+    request.options.count = kCandidateCount;
     if (m_searching) {
         // One search at a time; only the newest inputs are worth searching next.
         m_waiting = std::move(request);

@@ -54,7 +54,7 @@ class DesignAssistant : public DocumentWindow {
 
   private:
     void buildInputs(QWidget *panel);
-    void buildResults(QWidget *panel);
+    QWidget *buildResults();
     void buildMenus();
     void fillFromHost();
     void inputsEdited();

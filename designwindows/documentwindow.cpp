@@ -1,16 +1,21 @@
 #include "designwindows/documentwindow.h"
 
 #include "designwindows/designfile.h"
+#include "designwindows/plotwidget.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QSplitter>
+#include <QStatusBar>
 
 namespace quillane {
 
@@ -39,6 +44,60 @@ DocumentWindow::DocumentWindow(QString kind, QString noun, QWidget *parent)
     // Escape closes, as in every tool window; an open popup takes it first.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
+}
+
+void DocumentWindow::setPanels(QWidget *inputs, QWidget *results) {
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->setChildrenCollapsible(false);
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(inputs);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(inputs->sizeHint().width() + 16);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    splitter->addWidget(scroll);
+    splitter->addWidget(results);
+    splitter->setStretchFactor(1, 1);
+    setCentralWidget(splitter);
+
+    m_status = new QLabel;
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setAccessibleName(QStringLiteral("Status"));
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addWidget(m_status, 1);
+}
+
+QAction *DocumentWindow::addFileItem(const char *name, const QString &text) {
+    auto *action = new QAction(text, this);
+    action->setObjectName(QLatin1String(name));
+    m_fileMenu->insertAction(m_close, action);
+    return action;
+}
+
+void DocumentWindow::addPlotExports(PlotWidget *plot) {
+    connect(addFileItem("file_png", QStringLiteral("Export Plot as PN&G...")), &QAction::triggered,
+            this, [this, plot] {
+                exportFile(QStringLiteral("Export plot as PNG"),
+                           QStringLiteral("PNG picture (*.png)"), QStringLiteral(".png"),
+                           [plot](const QString &path) {
+                               return plot->exportPng(path, plot->size());
+                           });
+            });
+    connect(addFileItem("file_svg", QStringLiteral("Export Plot as S&VG...")), &QAction::triggered,
+            this, [this, plot] {
+                exportFile(QStringLiteral("Export plot as SVG"),
+                           QStringLiteral("SVG drawing (*.svg)"), QStringLiteral(".svg"),
+                           [this, plot](const QString &path) {
+                               return plot->exportSvg(path, plot->size(), windowTitle());
+                           });
+            });
+    connect(addFileItem("file_csv", QStringLiteral("Export Plot &Data as CSV...")),
+            &QAction::triggered, this, [this, plot] {
+                exportFile(QStringLiteral("Export plot data as CSV"),
+                           QStringLiteral("CSV data (*.csv)"), QStringLiteral(".csv"),
+                           [plot](const QString &path) { return plot->exportCsv(path); });
+            });
 }
 
 void DocumentWindow::setDialogs(Dialogs dialogs) {
@@ -165,6 +224,18 @@ void DocumentWindow::exportFile(
     if (const auto why = write(path))
         showMessage(QStringLiteral("\u201C%1\u201D cannot be written. %2")
                         .arg(QFileInfo(path).fileName(), *why));
+}
+
+bool DocumentWindow::event(QEvent *event) {
+    // These windows open from the keyboard (Ctrl+D, Ctrl+B) as often as by
+    // mouse; the style would wait for a key before drawing the focus of the
+    // control that has it, leaving a keyboard user to guess where it is.
+    if (event->type() == QEvent::WindowActivate && !testAttribute(Qt::WA_KeyboardFocusChange)) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        if (QWidget *focused = focusWidget())
+            focused->update();
+    }
+    return QMainWindow::event(event);
 }
 
 void DocumentWindow::closeEvent(QCloseEvent *event) {

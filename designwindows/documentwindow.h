@@ -11,9 +11,12 @@
 #include <optional>
 
 class QAction;
+class QLabel;
 class QMenu;
 
 namespace quillane {
+
+class PlotWidget;
 
 class DocumentWindow : public QMainWindow {
     Q_OBJECT
@@ -51,12 +54,22 @@ class DocumentWindow : public QMainWindow {
     QMenu *fileMenu() const { return m_fileMenu; }
     // Where the windows' own items (exports) go: before Close.
     QAction *closeAction() const { return m_close; }
+    // An item of the File menu, before Close.
+    QAction *addFileItem(const char *name, const QString &text);
+    // File items that export the plot as PNG, SVG and CSV data.
+    void addPlotExports(PlotWidget *plot);
+
+    // The inputs in a scroll area at the left, the results beside them taking
+    // the room that is left, and the status line at the foot.
+    void setPanels(QWidget *inputs, QWidget *results);
+    QLabel *statusLine() const { return m_status; }
     // Asks for a name (adding `suffix` when it has none) and writes the file.
     void exportFile(const QString &caption, const QString &filter, const QString &suffix,
                     const std::function<std::optional<QString>(const QString &path)> &write);
     void showMessage(const QString &message);
 
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
   private:
     bool maySetAside();
@@ -70,6 +83,7 @@ class DocumentWindow : public QMainWindow {
     Dialogs m_dialogs;
     QMenu *m_fileMenu = nullptr;
     QAction *m_close = nullptr;
+    QLabel *m_status = nullptr;
 };
 
 } // namespace quillane

@@ -2,7 +2,12 @@
 
 #include "app/designhost.h"
 #include "designwindows/designassistant.h"
+#include "designwindows/filterbank.h"
 
 extern "C" Q_DECL_EXPORT QWidget *quillane_open_design_assistant(quillane::DesignHost *host) {
     return new quillane::DesignAssistant(host);
+}
+
+extern "C" Q_DECL_EXPORT QWidget *quillane_open_filter_bank(quillane::DesignHost *host) {
+    return new quillane::FilterBank(host);
 }

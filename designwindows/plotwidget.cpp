@@ -139,7 +139,7 @@ QString PlotWidget::readout() const {
     QStringList values;
     for (const PlotCurve &curve : m_curves) {
         const auto level = levelAt(curve.points, *m_cursor, false);
-        if (!level)
+        if (!level || !curve.listed)
             continue;
         // Hundredths of a dB: what a reading off a plot can mean.
         QString value = curve.name + QLatin1Char(' ') +
@@ -348,7 +348,7 @@ void PlotWidget::render(QPainter &painter, const QRectF &rect, bool onScreen) co
         painter.setPen(pen);
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         for (const PlotCurve &curve : m_curves)
-            if (const auto level = levelAt(curve.points, *m_cursor, false)) {
+            if (const auto level = levelAt(curve.points, *m_cursor, false); level && curve.listed) {
                 painter.setPen(QPen(curve.color, 1.2));
                 painter.setBrush(curve.color);
                 painter.drawEllipse(QPointF(x, fr.y(*level)), 2.6, 2.6);
@@ -364,12 +364,16 @@ void PlotWidget::render(QPainter &painter, const QRectF &rect, bool onScreen) co
     QStringList names;
     for (const PlotBand &band : m_bands)
         legendWidth = std::max(legendWidth, metrics.horizontalAdvance(band.name));
+    int listed = 0;
     for (const PlotCurve &curve : m_curves)
-        legendWidth = std::max(legendWidth, metrics.horizontalAdvance(curve.name));
+        if (curve.listed) {
+            legendWidth = std::max(legendWidth, metrics.horizontalAdvance(curve.name));
+            ++listed;
+        }
     const QString phaseEntry = QStringLiteral("Phase (right axis)");
     if (fr.phase)
         legendWidth = std::max(legendWidth, metrics.horizontalAdvance(phaseEntry));
-    const int entries = int(m_bands.size() + m_curves.size()) + (fr.phase ? 1 : 0);
+    const int entries = int(m_bands.size()) + listed + (fr.phase ? 1 : 0);
     if (entries > 0) {
         const QRectF box(plot.right() - legendWidth - lineLength - 20, y,
                          legendWidth + lineLength + 14, entries * metrics.height() + 8);
@@ -390,6 +394,8 @@ void PlotWidget::render(QPainter &painter, const QRectF &rect, bool onScreen) co
             rowY += metrics.height();
         }
         for (const PlotCurve &curve : m_curves) {
+            if (!curve.listed)
+                continue;
             painter.setPen(QPen(curve.color, curve.width, curve.style));
             const double ly = rowY + metrics.height() / 2;
             painter.drawLine(QPointF(x0, ly), QPointF(x0 + lineLength, ly));

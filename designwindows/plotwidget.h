@@ -27,6 +27,9 @@ struct PlotCurve {
     std::vector<PlotPoint> points; // rising frequency
     Qt::PenStyle style = Qt::SolidLine;
     qreal width = 1.6;
+    // In the legend and the readout; one of many alike (a bank's bands) is
+    // drawn only, and a curve without points can stand in the legend for them.
+    bool listed = true;
 };
 
 // The area between two levels, e.g. a Monte Carlo 5-95% spread.

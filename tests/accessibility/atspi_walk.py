@@ -284,6 +284,17 @@ def design_assistant(app, main):
           "Design Assistant: the table of designs")
 
 
+def filter_bank(app, main):
+    open_from_menu(main, "Tools", "Filter Bank...")
+    window = wait_for("the Filter Bank", lambda: frame(app, "Filter Bank"))
+    wait_for("the Filter Bank's bands", lambda: find(window, "table", "Bands"))
+    check_tree(window, "Filter Bank")
+    gain = find(window, "text", "Gain")
+    if check(gain is not None, "Filter Bank: the gain by its caption"):
+        check(gain.description != "", "Filter Bank: the gain has a description")
+    check(find(window, "table", "Parts list") is not None, "Filter Bank: the parts list")
+
+
 def finish():
     if FAILURES:
         print(f"{len(FAILURES)} check(s) failed", flush=True)
@@ -311,6 +322,7 @@ def main():
                              "There are industry standard frequencies")
             about_window(app, main)
             design_assistant(app, main)
+            filter_bank(app, main)
         check(quillane.poll() is None, "the program still runs")
     finally:
         for process in (quillane, launcher):

@@ -12,6 +12,7 @@
 #include "designwindows/designfile.h"
 #include "designwindows/plotwidget.h"
 #include "tests/app/openmainwindow.h"
+#include "tests/designwindows/windowfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,14 +38,10 @@
 using quillane::DesignAssistant;
 using quillane::DocumentWindow;
 using quillane::testing::activate;
+using quillane::testing::localised;
 using quillane::testing::openMainWindow;
 
 namespace {
-
-// Rows are written with '.'; the windows read and write the locale's separator.
-QString localised(QString text) {
-    return text.replace(QLatin1Char('.'), QLocale::system().decimalPoint());
-}
 
 QByteArray validFile() {
     return R"({"format": 1, "kind": "design", "inputs": {
@@ -57,32 +54,10 @@ QByteArray validFile() {
 
 } // namespace
 
-class TestDesignAssistant : public QObject {
+class TestDesignAssistant : public QObject,
+                            quillane::testing::WindowFixture<DesignAssistant> {
     Q_OBJECT
-    std::unique_ptr<quillane::MainWindow> m_main;
-    QStringList m_mainMessages;
-    QPointer<DesignAssistant> m_window;
-    QTemporaryDir m_dir;
-
-    // What the dialogs were asked and are to answer.
-    QStringList m_messages;
-    QStringList m_questions;
-    DocumentWindow::Answer m_answer = DocumentWindow::Answer::Cancel;
-    QString m_fileName; // the name the file dialogs return
-
-    template <class T> T *control(const QString &name) const {
-        T *found = m_window->findChild<T *>(name);
-        if (!found)
-            qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
-        return found;
-    }
-    QLineEdit *field(const char *name) const { return control<QLineEdit>(QLatin1String(name)); }
-    QComboBox *combo(const char *name) const { return control<QComboBox>(QLatin1String(name)); }
     QTableWidget *table() const { return control<QTableWidget>(QStringLiteral("candidates")); }
-    quillane::PlotWidget *plot() const {
-        return control<quillane::PlotWidget>(QStringLiteral("plot"));
-    }
-    QString status() const { return control<QLabel>(QStringLiteral("status"))->text(); }
     QLineEdit *mainField(int i) const {
         return m_main->findChild<QLineEdit *>(QStringLiteral("Text1_%1").arg(i));
     }
@@ -92,43 +67,12 @@ class TestDesignAssistant : public QObject {
             mainField(i)->setText(texts.value(i));
     }
 
-    DocumentWindow::Dialogs seam() {
-        DocumentWindow::Dialogs dialogs;
-        dialogs.openFileName = [this](const QString &, const QString &) { return m_fileName; };
-        dialogs.saveFileName = [this](const QString &, const QString &, const QString &) {
-            return m_fileName;
-        };
-        dialogs.unsavedChanges = [this](const QString &question) {
-            m_questions << question;
-            return m_answer;
-        };
-        dialogs.message = [this](const QString &message) { m_messages << message; };
-        return dialogs;
-    }
-
     bool openAssistant() {
         m_window = new DesignAssistant(m_main.get());
         m_window->setDialogs(seam());
         m_window->show();
         return QTest::qWaitForWindowExposed(m_window) && activate(m_window) && settled();
     }
-
-    // Lets a waiting recomputation and its search finish.
-    bool settled() {
-        m_window->recomputeNow();
-        return QTest::qWaitFor([this] { return !m_window->isBusy(); }, 60000);
-    }
-
-    // Types into a field as a user does, then lets the coalesced recompute run.
-    void retype(QLineEdit *edit, const QString &text) {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-        QVERIFY(settled());
-    }
-
-    QString path(const QString &name) const { return m_dir.filePath(name); }
 
     // A fingerprint of what the window shows: its inputs and its designs.
     QStringList shown() const {
@@ -150,18 +94,9 @@ class TestDesignAssistant : public QObject {
         QVERIFY(m_dir.isValid());
     }
 
-    void init() {
-        m_messages.clear();
-        m_questions.clear();
-        m_answer = DocumentWindow::Answer::Cancel;
-        m_fileName.clear();
-        QVERIFY(openMainWindow(m_main, m_mainMessages));
-    }
+    void init() { QVERIFY(startMain()); }
 
-    void cleanup() {
-        delete m_window.data();
-        m_main.reset();
-    }
+    void cleanup() { closeAll(); }
 
     void fillsFromMainWindow_data() {
         QTest::addColumn<QStringList>("mainFields");
@@ -462,75 +397,18 @@ class TestDesignAssistant : public QObject {
     // A bad file is reported and changes nothing: not the inputs, not the
     // designs, not the file the window belongs to.
     void badFile() {
-        QFETCH(QByteArray, bytes);
-        QFETCH(QString, says);
         QVERIFY(openAssistant());
-        m_fileName = path(QStringLiteral("bad.quillane.json"));
-        {
-            QFile file(m_fileName);
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(bytes);
-        }
-        const QStringList before = shown();
-        QVERIFY(!m_window->openFile(m_fileName));
-        QCOMPARE(m_messages.size(), 1);
-        QVERIFY2(m_messages[0].contains(says), qPrintable(m_messages[0]));
-        QVERIFY(m_messages[0].contains(QStringLiteral("bad.quillane.json")));
-        QCOMPARE(shown(), before);
-        QCOMPARE(m_window->filePath(), QString());
-
-        // The same file made good opens.
-        {
-            QFile file(m_fileName);
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(validFile());
-        }
-        QVERIFY(m_window->openFile(m_fileName));
-        QVERIFY(settled());
+        badFileRow(validFile(), [this] { return shown(); });
         QCOMPARE(field("f0")->text(), QStringLiteral("2k"));
         QCOMPARE(combo("resistor_series")->currentText(), QStringLiteral("E96"));
     }
 
-    void unsavedChanges_data() {
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<QString>("how"); // close or open another file
-        QTest::addColumn<bool>("goesOn"); // closes or opens
-        QTest::addColumn<bool>("saved");
-        using A = DocumentWindow::Answer;
-        QTest::newRow("close, cancel") << int(A::Cancel) << "close" << false << false;
-        QTest::newRow("close, discard") << int(A::Discard) << "close" << true << false;
-        QTest::newRow("close, save") << int(A::Save) << "close" << true << true;
-        QTest::newRow("open, cancel") << int(A::Cancel) << "open" << false << false;
-        QTest::newRow("open, discard") << int(A::Discard) << "open" << true << false;
-    }
+    void unsavedChanges_data() { unsavedChangesRows(); }
 
     void unsavedChanges() {
-        QFETCH(int, answer);
-        QFETCH(QString, how);
-        QFETCH(bool, goesOn);
-        QFETCH(bool, saved);
         QVERIFY(openAssistant());
-        // Unchanged: no question at all.
-        QVERIFY(!m_window->isModified());
-        retype(field("q"), QStringLiteral("5"));
-        QVERIFY(m_window->isModified());
-        m_answer = DocumentWindow::Answer(answer);
-        const QString other = path(QStringLiteral("other.quillane.json"));
-        QVERIFY(quillane::designfile::writeBytes(other, validFile()) == std::nullopt);
-        const QString savedPath = path(QStringLiteral("unsaved.quillane.json"));
-        QFile::remove(savedPath);
-        m_fileName = how == "close" ? savedPath : other;
-        if (how == "close")
-            QTest::keyClick(m_window, Qt::Key_W, Qt::ControlModifier);
-        else
-            QTest::keyClick(m_window, Qt::Key_O, Qt::ControlModifier);
-        QCOMPARE(m_questions.size(), 1);
-        QVERIFY(m_questions[0].contains(QStringLiteral("not saved")));
-        if (how == "close")
-            QCOMPARE(bool(m_window && m_window->isVisible()), !goesOn);
-        else
-            QCOMPARE(field("f0")->text() == QStringLiteral("2k"), goesOn);
-        QCOMPARE(QFile::exists(savedPath), saved);
+        unsavedChangesRow([this] { retype(field("q"), QStringLiteral("5")); }, validFile(),
+                          [this] { return field("f0")->text() == QStringLiteral("2k"); });
     }
 
     void exports_data() {
@@ -567,20 +445,7 @@ class TestDesignAssistant : public QObject {
             QVERIFY(image.loadFromData(bytes, "PNG"));
             QCOMPARE(image.size(), plot()->size() * 2);
         } else if (suffix == ".svg") {
-            QXmlStreamReader xml(bytes);
-            bool svg = false;
-            int paths = 0;
-            while (!xml.atEnd()) {
-                xml.readNext();
-                if (xml.isStartElement()) {
-                    svg = svg || xml.name() == QLatin1String("svg");
-                    paths += xml.name() == QLatin1String("path") ||
-                             xml.name() == QLatin1String("polyline");
-                }
-            }
-            QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-            QVERIFY(svg);
-            QVERIFY(paths > 3);
+            QCOMPARE(quillane::testing::svgProblem(bytes, 4), QString());
         } else if (suffix == ".csv") {
             const QList<QByteArray> lines = bytes.trimmed().split('\n');
             QCOMPARE(lines.front(), QByteArray("curve,frequency_hz,level_db,phase_deg"));
@@ -596,16 +461,8 @@ class TestDesignAssistant : public QObject {
             }
             QCOMPARE(curves.size(), 5); // three curves, the band's two limits
         } else {
-            const QString ngspice = QStandardPaths::findExecutable(QStringLiteral("ngspice"));
-            if (ngspice.isEmpty())
-                QFAIL("ngspice is missing: install it (tools/setup.sh test)");
-            QProcess run;
-            run.setWorkingDirectory(m_dir.path());
-            run.start(ngspice, {QStringLiteral("-b"), written});
-            QVERIFY(run.waitForFinished(60000));
-            const QByteArray out = run.readAllStandardOutput() + run.readAllStandardError();
-            QVERIFY2(run.exitCode() == 0, out.constData());
-            QVERIFY2(!out.contains("rror"), out.constData());
+            const auto run = quillane::testing::runNgspice(written, m_dir.path());
+            QVERIFY2(run.ok, qPrintable(run.output));
         }
     }
 
@@ -659,26 +516,7 @@ class TestDesignAssistant : public QObject {
     void tabReachesEveryControl() {
         QVERIFY(openAssistant());
         combo("opamp")->setCurrentIndex(combo("opamp")->count() - 1); // GBW enabled too
-        QSet<QWidget *> wanted;
-        for (QWidget *w : m_window->findChildren<QWidget *>())
-            if (w->isVisibleTo(m_window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-                !w->focusProxy() && !qobject_cast<QMenu *>(w) && w->window() == m_window.data())
-                wanted << w;
-        field("f0")->setFocus();
-        QSet<QWidget *> reached;
-        for (int i = 0; i < 3 * wanted.size() && reached.size() < wanted.size(); ++i) {
-            reached << QApplication::focusWidget();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        }
-        QStringList missing;
-        for (QWidget *w : wanted)
-            if (!reached.contains(w))
-                missing << w->objectName() + QLatin1Char('/') + w->metaObject()->className();
-        QCOMPARE(missing, QStringList());
-        for (QWidget *w : wanted)
-            QVERIFY2(!w->accessibleName().isEmpty() || qobject_cast<QAbstractButton *>(w) ||
-                         w->objectName().startsWith(QLatin1String("qt_")),
-                     qPrintable(w->objectName()));
+        QCOMPARE(quillane::testing::tabProblems(m_window, field("f0")), QStringList());
     }
 
     void escapeCloses() {

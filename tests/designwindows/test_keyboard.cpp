@@ -152,8 +152,11 @@ class TestKeyboard : public QObject {
             << int(Qt::Key_H) << int(Qt::Key_P) << "preferred" << QStringList{"Text1", "Command1"};
         QTest::newRow("Help, About")
             << int(Qt::Key_H) << int(Qt::Key_A) << "Aboutbox" << QStringList{"Command1"};
+        // The tool windows' rounds are long; they start at the top left.
         QTest::newRow("Tools, Design Assistant")
-            << int(Qt::Key_T) << int(Qt::Key_D) << "design_assistant" << QStringList{};
+            << int(Qt::Key_T) << int(Qt::Key_D) << "design_assistant" << QStringList{"f0"};
+        QTest::newRow("Tools, Filter Bank")
+            << int(Qt::Key_T) << int(Qt::Key_B) << "filter_bank" << QStringList{"system"};
     }
 
     // Opened by keys alone, each window is gone round by Tab with its focus in
@@ -179,8 +182,10 @@ class TestKeyboard : public QObject {
 
         QStringList unseen;
         const QStringList round = tabRound(QApplication::focusWidget(), unseen);
-        if (!stops.isEmpty())
+        if (stops.size() > 1)
             QCOMPARE(round, stops);
+        else
+            QCOMPARE(round.value(0), stops.value(0));
         QVERIFY2(!round.contains(QStringLiteral("(did not come round)")),
                  qPrintable(round.join(QStringLiteral(", "))));
         QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));

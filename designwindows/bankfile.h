@@ -1,0 +1,55 @@
+#pragma once
+// The Filter Bank's file: the band system and range, the gain, the Q or the
+// crossover level, the design options the Design Assistant's file holds too,
+// capacitor sharing, and the parts of every band as they were when saved. Read
+// with every value checked, so that whatever loads is a bank the window can
+// design.
+
+#include "designwindows/assistantfile.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace quillane {
+
+struct BankDocument {
+    int system = 3; // b of the 1/b-octave system: 1, 2 or 3
+    QString first = QStringLiteral("25"), last = QStringLiteral("20k"); // band labels
+    double gain = 1;
+    // The width of every band: a Q, or else the level where neighbours cross.
+    std::optional<double> q;
+    double crossoverDb = -3.01;
+    AssistantDocument options; // parts, op-amp and tolerances; its f0, gain and Q unused
+    // Capacitor sharing, with the error it may cost (percent).
+    std::optional<double> shareWithinPercent;
+
+    struct SavedBand {
+        QString label;
+        AssistantDocument::Parts parts;
+        bool operator==(const SavedBand &) const = default;
+    };
+    // What the bank was when saved; the window designs it again from the
+    // inputs and tells when this differs.
+    std::vector<SavedBand> bands;
+
+    bool operator==(const BankDocument &) const = default;
+};
+
+inline constexpr char kBankKind[] = "bank";
+
+namespace banklimits {
+inline constexpr double minCrossoverDb = -40, maxCrossoverDb = -0.01;
+inline constexpr double maxSharePercent = 10;
+} // namespace banklimits
+
+QJsonObject bankBody(const BankDocument &document);
+// The document of a parsed body, or the first problem found in it.
+std::variant<BankDocument, QString> readBankBody(const QJsonObject &body);
+// Both steps at once, from the file's bytes.
+std::variant<BankDocument, QString> readBankFile(const QByteArray &bytes);
+
+} // namespace quillane

@@ -1,0 +1,104 @@
+#pragma once
+// The Filter Bank: one bandpass for every band of an octave, half-octave or
+// third-octave system, from preferred values, recomputed on every change, with
+// the table of the bands, the plot of each band, their envelope and their sum,
+// where neighbours cross and how much the bank ripples, and the parts list. It
+// reads inputs, calls the bank engine and shows what it returns.
+
+#include "design/bank.h"
+#include "designwindows/bankfile.h"
+#include "designwindows/documentwindow.h"
+
+#include <QFutureWatcher>
+#include <QTimer>
+#include <optional>
+#include <variant>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+namespace quillane {
+
+class AssistantInputs;
+class DesignHost;
+class PlotWidget;
+
+class FilterBank : public DocumentWindow {
+    Q_OBJECT
+  public:
+    explicit FilterBank(DesignHost *host, QWidget *parent = nullptr);
+    ~FilterBank() override;
+
+    struct Result {
+        design::BankDesign bank;
+        design::PartsList parts;
+        design::BankResponse response; // the plotted sweep
+        double milliseconds = 0;       // what designing took
+    };
+    // The inputs as last read without a problem, and the bank designed for them.
+    const std::optional<BankDocument> &inputs() const { return m_inputs; }
+    const std::optional<Result> &result() const { return m_result; }
+    // Runs a recomputation that is waiting, at once (the design may still run
+    // on after this returns: see isBusy()).
+    void recomputeNow();
+    // A recomputation is waiting or under way; the results shown are older.
+    bool isBusy() const;
+
+    // The tables as tab-separated text with their headings, for a spreadsheet.
+    QString bandsText() const;
+    QString partsText() const;
+
+  protected:
+    QJsonObject documentBody() const override;
+    std::optional<QString> applyDocument(const QJsonObject &body) override;
+
+  private:
+    QWidget *buildInputs();
+    QWidget *buildResults();
+    void buildMenus();
+    void fillBands(int system);
+    void showDocument(const BankDocument &document);
+    void updateEnabled();
+    void inputsEdited();
+    std::variant<BankDocument, QString> readInputs();
+    void recompute();
+    void start(const BankDocument &document);
+    void finished();
+    void showResult();
+    void exportText(const QString &caption, const QString &filter, const QString &suffix,
+                    const std::string &text);
+
+    using Outcome = std::variant<Result, design::Failure>;
+
+    char m_separator;
+    bool m_showing = false;
+
+    QComboBox *m_system = nullptr, *m_first = nullptr, *m_last = nullptr;
+    QLineEdit *m_gain = nullptr;
+    QComboBox *m_widthBy = nullptr;
+    QLineEdit *m_crossover = nullptr, *m_q = nullptr;
+    AssistantInputs *m_options = nullptr;
+    QCheckBox *m_share = nullptr;
+    QLineEdit *m_shareWithin = nullptr;
+
+    PlotWidget *m_plot = nullptr;
+    QLabel *m_readout = nullptr, *m_summary = nullptr, *m_totals = nullptr;
+    QTableWidget *m_bands = nullptr, *m_partsList = nullptr;
+    QLabel *m_status = nullptr;
+
+    QTimer m_recompute;
+    QTimer m_busy; // shows that a long design is running
+    QFutureWatcher<Outcome> m_watcher;
+    bool m_running = false;
+    BankDocument m_started;
+    std::optional<BankDocument> m_waiting;
+    std::optional<BankDocument> m_inputs;
+    std::optional<Result> m_result;
+    // The parts of an opened file, compared with the first bank designed from it.
+    std::optional<std::vector<BankDocument::SavedBand>> m_saved;
+};
+
+} // namespace quillane

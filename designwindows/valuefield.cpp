@@ -1,0 +1,110 @@
+#include "designwindows/valuefield.h"
+
+#include "design/values.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <algorithm>
+
+namespace quillane {
+namespace {
+
+QString fromStd(const std::string &text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+QLineEdit *makeValueField(const char *name, const QString &accessibleName,
+                          const QString &placeholder, char separator) {
+    auto *field = new QLineEdit;
+    field->setObjectName(QLatin1String(name));
+    field->setAccessibleName(accessibleName);
+    field->setPlaceholderText(placeholder);
+    field->setMaxLength(64);
+    const QString hint = QStringLiteral("A value such as 1k, 4k7, 100n or %1")
+                             .arg(fromStd(design::valueText(2.2, separator)));
+    field->setProperty("hint", hint);
+    field->setToolTip(hint);
+    field->setAccessibleDescription(hint);
+    return field;
+}
+
+void markField(QWidget *field, const QString &problem) {
+    // A default palette resolves nothing of its own: the field inherits again.
+    QPalette palette;
+    if (!problem.isEmpty()) {
+        palette = field->palette();
+        const QColor tint(0xFF, 0xE4, 0xE1), text(0x80, 0x00, 0x00);
+        palette.setColor(QPalette::Base, tint);
+        palette.setColor(QPalette::Text, text);
+        palette.setColor(QPalette::Button, tint);
+        palette.setColor(QPalette::ButtonText, text);
+    }
+    field->setPalette(palette);
+    // The problem in place of the hint while there is one.
+    field->setToolTip(problem.isEmpty() ? field->property("hint").toString() : problem);
+    // A screen reader hears the same: the problem, or else the field's own
+    // description, or its hint where it has none.
+    QString description = problem;
+    if (description.isEmpty())
+        description = field->property("description").toString();
+    if (description.isEmpty())
+        description = field->property("hint").toString();
+    field->setAccessibleDescription(description);
+}
+
+void alignFormLabels(QWidget *root) {
+    int labelWidth = 0;
+    const auto forms = root->findChildren<QFormLayout *>();
+    for (QFormLayout *form : forms)
+        for (int row = 0; row < form->rowCount(); ++row)
+            if (QLayoutItem *label = form->itemAt(row, QFormLayout::LabelRole))
+                if (label->widget())
+                    labelWidth = std::max(labelWidth, label->widget()->sizeHint().width());
+    for (QFormLayout *form : forms)
+        for (int row = 0; row < form->rowCount(); ++row)
+            if (QLayoutItem *label = form->itemAt(row, QFormLayout::LabelRole))
+                if (label->widget())
+                    label->widget()->setMinimumWidth(labelWidth);
+}
+
+double FieldReader::read(QLineEdit *field, const QString &what, double min, double max,
+                         bool zeroAllowed) {
+    QString problem;
+    const QByteArray text = field->text().trimmed().toUtf8();
+    const auto value =
+        design::readValue(std::string_view(text.constData(), text.size()), m_separator);
+    if (!field->isEnabled()) {
+        markField(field, {});
+        return value.value_or(min);
+    }
+    if (text.isEmpty())
+        problem = QStringLiteral("%1: enter a value.").arg(what);
+    else if (!value)
+        problem = QStringLiteral("%1: \u201C%2\u201D is not a value; write e.g. 4k7, 100n, "
+                                 "%3 or 1e3.")
+                      .arg(what, field->text().left(20),
+                           fromStd(design::valueText(2.2, m_separator)));
+    else if (zeroAllowed ? !(*value >= min && *value <= max)
+                         : !(*value > 0 && *value >= min && *value <= max))
+        problem = QStringLiteral("%1 must be %2 from %3 to %4.")
+                      .arg(what,
+                           zeroAllowed ? QStringLiteral("a value") : QStringLiteral("above 0,"),
+                           fromStd(design::valueText(min, m_separator)),
+                           fromStd(design::valueText(max, m_separator)));
+    markField(field, problem);
+    if (!problem.isEmpty() && m_first.isEmpty())
+        m_first = problem;
+    return value.value_or(min);
+}
+
+void FieldReader::fail(QWidget *field, const QString &problem) {
+    if (!m_first.isEmpty())
+        return;
+    m_first = problem;
+    markField(field, problem);
+}
+
+} // namespace quillane

@@ -1,0 +1,48 @@
+#pragma once
+// The value fields of the design windows' input panels: made alike, read
+// through the engine's reader with the user's separator, and marked with the
+// problem when they hold no good value, so that each window's status line can
+// show the first one.
+
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+namespace quillane {
+
+// A field named `name` for tests and `accessibleName` for assistive tools,
+// with the hint on values as its tool tip.
+QLineEdit *makeValueField(const char *name, const QString &accessibleName,
+                          const QString &placeholder, char separator);
+
+// Shows `problem` on the field (tinted, in its tool tip and accessible
+// description); an empty problem clears the mark. Combo boxes take it too.
+void markField(QWidget *field, const QString &problem);
+
+// Gives every label of the form layouts below `root` the width of the widest,
+// so that the fields of all its groups line up.
+void alignFormLabels(QWidget *root);
+
+// Reads fields one after another, marking each, and keeps the first problem.
+class FieldReader {
+  public:
+    explicit FieldReader(char separator) : m_separator(separator) {}
+
+    // The value of an enabled field within [min, max], and above 0 unless
+    // `zeroAllowed`; a disabled field is left unmarked and gives its value
+    // or `min`.
+    double read(QLineEdit *field, const QString &what, double min, double max,
+                bool zeroAllowed = false);
+    // A problem the caller found (e.g. an inverted range), shown on `field`.
+    void fail(QWidget *field, const QString &problem);
+
+    bool ok() const { return m_first.isEmpty(); }
+    const QString &firstProblem() const { return m_first; }
+
+  private:
+    char m_separator;
+    QString m_first;
+};
+
+} // namespace quillane

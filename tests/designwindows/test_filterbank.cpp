@@ -1,0 +1,646 @@
+// Drives the Filter Bank as a user does, on a real X server, opened from the
+// main window's Tools menu: recomputing on every edit, bad input and recovery,
+// the band range, Q and crossover level, the design file and its failures, the
+// exports (the netlist checked against ngspice), copying, the keyboard.
+
+#include "app/appsetup.h"
+#include "app/mainwindow.h"
+#include "app/toolwindows.h"
+#include "design/bank.h"
+#include "design/values.h"
+#include "designwindows/designfile.h"
+#include "designwindows/filterbank.h"
+#include "designwindows/plotwidget.h"
+#include "tests/app/openmainwindow.h"
+#include "tests/designwindows/windowfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+using quillane::DocumentWindow;
+using quillane::FilterBank;
+using quillane::testing::activate;
+using quillane::testing::localised;
+using quillane::testing::separator;
+
+namespace {
+
+QByteArray validFile() {
+    return R"({"format": 1, "kind": "bank", "inputs": {
+        "octave": 2, "first_band": "125", "last_band": "4k0", "gain": 2, "q": 3,
+        "resistor_series": "E96", "r_min_ohm": 1000, "r_max_ohm": 1000000,
+        "capacitor": {"series": "E12", "min_farad": 1e-10, "max_farad": 1e-6},
+        "opamp": {"gbw_hz": 3000000},
+        "r_tolerance_percent": 1, "c_tolerance_percent": 2,
+        "share_capacitors_within_percent": 2}})";
+}
+
+// Cells of a CSV file: a header and rows of as many cells.
+QList<QList<QByteArray>> csvRows(const QByteArray &bytes) {
+    QList<QList<QByteArray>> rows;
+    for (const QByteArray &line : bytes.trimmed().split('\n'))
+        rows << line.split(',');
+    return rows;
+}
+
+} // namespace
+
+class TestFilterBank : public QObject, quillane::testing::WindowFixture<FilterBank> {
+    Q_OBJECT
+
+    QTableWidget *bands() const { return control<QTableWidget>(QStringLiteral("bands")); }
+    QTableWidget *partsList() const { return control<QTableWidget>(QStringLiteral("parts_list")); }
+    const design::BankDesign &bank() const { return m_window->result()->bank; }
+
+    // As the user opens it: Tools > Filter Bank, through the library's entry point.
+    bool openBank() {
+        if (!activate(m_main.get()))
+            return false;
+        QTest::keyClick(m_main.get(), Qt::Key_B, Qt::ControlModifier);
+        if (!QTest::qWaitFor([this] { return m_main->toolWindows()->filterBank() != nullptr; }))
+            return false;
+        m_window = qobject_cast<FilterBank *>(m_main->toolWindows()->filterBank());
+        if (!m_window)
+            return false;
+        m_window->setDialogs(seam());
+        return QTest::qWaitForWindowExposed(m_window) && activate(m_window) && settled();
+    }
+
+    void choose(QComboBox *box, const QString &text) {
+        const int index = box->findText(text);
+        QVERIFY2(index >= 0, qPrintable(text));
+        box->setCurrentIndex(index);
+        QVERIFY(settled());
+    }
+
+    // A fingerprint of what the window shows: its inputs and both tables.
+    QStringList shown() const {
+        QStringList texts;
+        for (QLineEdit *edit : m_window->findChildren<QLineEdit *>())
+            texts << edit->objectName() + QLatin1Char('=') + edit->text();
+        for (QComboBox *box : m_window->findChildren<QComboBox *>())
+            texts << box->objectName() + QLatin1Char('=') + box->currentText();
+        texts << QString::number(control<QCheckBox>("share")->isChecked());
+        texts << m_window->bandsText() << m_window->partsText();
+        return texts;
+    }
+
+  private slots:
+    void initTestCase() {
+        quillane::setUpApplication();
+        QVERIFY(m_dir.isValid());
+    }
+
+    void init() { QVERIFY(startMain()); }
+
+    void cleanup() { closeAll(); }
+
+    // Tools > Filter Bank loads the library and opens the window once; asking
+    // again raises the same window. It opens on the whole third-octave bank.
+    void toolsMenuOpensOnce() {
+        QVERIFY(openBank());
+        QWidget *first = m_window;
+        QCOMPARE(first->windowTitle(), QStringLiteral("Filter Bank"));
+        QCOMPARE(bank().bands.size(), std::size_t(30));
+        QCOMPARE(bands()->rowCount(), 30);
+        QVERIFY(!m_window->isModified());
+        QVERIFY(activate(m_main.get()));
+        QTest::keyClick(m_main.get(), Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(m_main->toolWindows()->filterBank(), first);
+        int windows = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            windows += w->objectName() == QLatin1String("filter_bank");
+        QCOMPARE(windows, 1);
+        QCOMPARE(m_mainMessages, QStringList());
+        first->close();
+        QTRY_VERIFY(!m_main->toolWindows()->filterBank());
+    }
+
+    // The table, the parts list and the plot show the engine's bank: every
+    // band's parts and figures, each part counted, every band plotted.
+    void showsTheBank() {
+        QVERIFY(openBank());
+        const auto &b = bank();
+        for (int row = 0; row < bands()->rowCount(); ++row) {
+            const auto &band = b.bands[std::size_t(row)];
+            QCOMPARE(bands()->item(row, 0)->text(), QString::fromUtf8(band.band.label.data(),
+                                                                      band.band.label.size()));
+            QCOMPARE(bands()->item(row, 2)->text(),
+                     QString::fromStdString(design::capacitorText(band.design.parts.c1, separator())));
+            QVERIFY(!bands()->item(row, 11)->text().isEmpty()); // the tolerance spread
+        }
+        QVERIFY(bands()->item(29, 10)->text().isEmpty()); // the last has no next
+        const auto &parts = m_window->result()->parts;
+        QCOMPARE(parts.resistors, 90);
+        QCOMPARE(parts.capacitors, 60);
+        int counted = 0;
+        for (int row = 0; row + 1 < partsList()->rowCount(); ++row)
+            counted += partsList()->item(row, 3)->text().toInt();
+        QCOMPARE(counted, 150);
+        QCOMPARE(partsList()->item(partsList()->rowCount() - 1, 3)->text(), QStringLiteral("30"));
+        QVERIFY(control<QLabel>("totals")->text().contains(QStringLiteral("90 resistors")));
+        // The bands (drawn, not listed), their legend entry, the sum, the envelope.
+        const auto &curves = plot()->curves();
+        QCOMPARE(curves.size(), std::size_t(33));
+        int listed = 0;
+        for (const auto &curve : curves)
+            listed += curve.listed;
+        QCOMPARE(listed, 3);
+        const auto &response = m_window->result()->response;
+        QCOMPARE(curves.back().points.size(), response.f.size());
+        QCOMPARE(curves.back().points[100].level, response.envelopeDb[100]);
+        const QString summary = control<QLabel>("summary")->text();
+        QVERIFY2(summary.contains(QStringLiteral("Ripple from 25 to 20k")), qPrintable(summary));
+        QVERIFY(status().contains(QStringLiteral("30 bands designed")));
+    }
+
+    void recomputesOnEdit_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("system") << "system";
+        QTest::newRow("first band") << "first";
+        QTest::newRow("last band") << "last";
+        QTest::newRow("gain") << "gain";
+        QTest::newRow("Q") << "q";
+        QTest::newRow("crossover level") << "crossover";
+        QTest::newRow("fixed capacitor") << "cap";
+        QTest::newRow("op-amp") << "opamp";
+        QTest::newRow("sharing") << "share";
+    }
+
+    // Every edit recomputes, without a button, and the bank follows it.
+    void recomputesOnEdit() {
+        QFETCH(QString, what);
+        QVERIFY(openBank());
+        const QString before = m_window->bandsText();
+        const double halfPower = design::halfPowerQ(design::BandSystem::ThirdOctave);
+        if (what == "system") {
+            choose(combo("system"), QStringLiteral("Octave"));
+            QCOMPARE(bank().bands.size(), std::size_t(10));
+            QCOMPARE(combo("first_band")->currentText(), QStringLiteral("31"));
+            QCOMPARE(combo("last_band")->currentText(), QStringLiteral("16k"));
+            choose(combo("system"), QStringLiteral("Half-octave"));
+            QCOMPARE(bank().bands.size(), std::size_t(19));
+        } else if (what == "first") {
+            choose(combo("first_band"), QStringLiteral("1k0"));
+            QCOMPARE(bank().bands.front().band.label, std::string_view("1k0"));
+            QCOMPARE(bank().bands.size(), std::size_t(14));
+            // A range inside the system keeps to the nearest bands of another.
+            choose(combo("system"), QStringLiteral("Octave"));
+            QCOMPARE(combo("first_band")->currentText(), QStringLiteral("1k0"));
+            QCOMPARE(bank().bands.size(), std::size_t(5));
+        } else if (what == "last") {
+            choose(combo("last_band"), QStringLiteral("100"));
+            QCOMPARE(bank().bands.back().band.label, std::string_view("100"));
+            QCOMPARE(bands()->rowCount(), 7);
+        } else if (what == "gain") {
+            retype(field("gain"), QStringLiteral("2"));
+            for (const auto &band : bank().bands)
+                QVERIFY(std::abs(band.design.ideal.gain / 2 - 1) <= band.design.error + 1e-12);
+        } else if (what == "q") {
+            QVERIFY(!field("q")->isEnabled());
+            choose(combo("width_by"), QStringLiteral("Q"));
+            QVERIFY(field("q")->isEnabled());
+            QVERIFY(!field("crossover")->isEnabled());
+            retype(field("q"), QStringLiteral("8"));
+            QCOMPARE(bank().q, 8.0);
+            for (const auto &band : bank().bands)
+                QVERIFY(std::abs(band.design.ideal.q / 8 - 1) <= band.design.error + 1e-12);
+            // Narrower bands cross lower: about -6.5 dB at Q 8, against -3 dB.
+            for (double level : m_window->result()->response.crossoverDb)
+                QVERIFY(level < -5);
+        } else if (what == "crossover") {
+            retype(field("crossover"), localised(QStringLiteral("-1.5")));
+            QCOMPARE(bank().q, *design::crossoverQ(design::BandSystem::ThirdOctave, -1.5));
+            QVERIFY(bank().q < halfPower);
+        } else if (what == "cap") {
+            // One capacitor reaches a few octaves within the resistor range.
+            choose(combo("first_band"), QStringLiteral("200"));
+            choose(combo("last_band"), QStringLiteral("1k0"));
+            choose(combo("capacitor_series"), QStringLiteral("One value"));
+            retype(field("c_fixed"), QStringLiteral("22n"));
+            QCOMPARE(bank().bands.size(), std::size_t(8));
+            for (const auto &band : bank().bands)
+                QCOMPARE(band.design.parts.c1, 22e-9);
+            QCOMPARE(partsList()->item(partsList()->rowCount() - 2, 2)->text(),
+                     QStringLiteral("fixed"));
+        } else if (what == "opamp") {
+            combo("opamp")->setCurrentIndex(1);
+            QVERIFY(settled());
+            QVERIFY(bank().opamp);
+            for (const auto &band : bank().bands)
+                QVERIFY(band.design.withOpAmp);
+            QCOMPARE(bands()->item(29, 6)->text(),
+                     QString::fromStdString(design::figureText(
+                         bank().bands[29].design.withOpAmp->f0, separator(), 6)));
+        } else if (what == "share") {
+            // The octave bank has capacitors worth sharing within 1%.
+            choose(combo("system"), QStringLiteral("Octave"));
+            const int values = m_window->result()->parts.distinctValues;
+            QVERIFY(!field("share_within")->isEnabled());
+            QTest::mouseClick(control<QCheckBox>("share"), Qt::LeftButton,
+                              Qt::NoModifier, QPoint(4, 4));
+            QVERIFY(settled());
+            QVERIFY(field("share_within")->isEnabled());
+            QVERIFY(bank().valuesSaved > 0);
+            QCOMPARE(m_window->result()->parts.distinctValues, values - bank().valuesSaved);
+            QVERIFY(control<QLabel>("totals")->text().contains(QStringLiteral("fewer")));
+        }
+        QVERIFY(m_window->bandsText() != before);
+        QVERIFY(m_window->isModified());
+        QVERIFY(status().contains(QStringLiteral("bands designed")));
+    }
+
+    void badInputAndRecovery_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("bad");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("gain not a value") << "gain"
+                                          << "abc"
+                                          << "not a value";
+        QTest::newRow("gain empty") << "gain"
+                                    << ""
+                                    << "enter a value";
+        QTest::newRow("gain zero") << "gain"
+                                   << "0"
+                                   << "above 0";
+        QTest::newRow("crossover at 0 dB") << "crossover"
+                                           << "0"
+                                           << "below 0 dB";
+        QTest::newRow("crossover above 0 dB") << "crossover"
+                                              << "3"
+                                              << "from -40 to 0";
+        QTest::newRow("crossover far too low") << "crossover"
+                                               << "-60"
+                                               << "from -40 to 0";
+        QTest::newRow("R range inverted") << "r_max"
+                                          << "100"
+                                          << "below R max";
+        QTest::newRow("tolerance too large") << "c_tolerance"
+                                             << "60"
+                                             << "from 0 to 50";
+        // The engine's message, naming the band it failed on.
+        QTest::newRow("gain too high for Q") << "gain"
+                                             << "100"
+                                             << "Band";
+    }
+
+    // A bad input marks its field and says why in the status line; the last
+    // good bank stays; a good input again recomputes and clears the mark.
+    void badInputAndRecovery() {
+        QFETCH(QString, name);
+        QFETCH(QString, bad);
+        QFETCH(QString, says);
+        QVERIFY(openBank());
+        QLineEdit *edit = field(name.toLatin1().constData());
+        const QString good = edit->text();
+        const QStringList before = shown();
+        const double plotted = plot()->curves().back().points.front().level;
+        retype(edit, bad);
+        QVERIFY2(status().contains(says), qPrintable(status()));
+        if (says != "Band") {
+            QVERIFY(edit->toolTip().contains(says));
+            QCOMPARE(edit->accessibleDescription(), edit->toolTip());
+            QVERIFY(edit->palette().color(QPalette::Base) !=
+                    field(name == "gain" ? "r_min" : "gain")->palette().color(QPalette::Base));
+        }
+        QStringList now = shown();
+        now.removeAll(name + QLatin1Char('=') + bad);
+        QStringList was = before;
+        was.removeAll(name + QLatin1Char('=') + good);
+        QCOMPARE(now, was);
+        QCOMPARE(plot()->curves().back().points.front().level, plotted);
+
+        retype(edit, good);
+        QCOMPARE(shown(), before);
+        // The field's own description again, or its hint where it has none.
+        const QString own = edit->property("description").toString();
+        QCOMPARE(edit->accessibleDescription(),
+                 own.isEmpty() ? edit->property("hint").toString() : own);
+        QVERIFY(!edit->accessibleDescription().isEmpty());
+        QVERIFY(status().contains(QStringLiteral("bands designed")));
+    }
+
+    // A first band above the last marks both and keeps the last good bank.
+    void invertedBandRange() {
+        QVERIFY(openBank());
+        choose(combo("last_band"), QStringLiteral("1k0"));
+        const QString good = m_window->bandsText();
+        choose(combo("first_band"), QStringLiteral("2k0"));
+        QVERIFY2(status().contains(QStringLiteral("must not be above")), qPrintable(status()));
+        QVERIFY(combo("last_band")->accessibleDescription().contains(
+            QStringLiteral("must not be above")));
+        QCOMPARE(m_window->bandsText(), good);
+        choose(combo("last_band"), QStringLiteral("4k0"));
+        QCOMPARE(bank().bands.size(), std::size_t(4));
+        QCOMPARE(combo("last_band")->accessibleDescription(),
+                 QStringLiteral("The highest band, by its nominal centre"));
+    }
+
+    // Save writes the inputs and every band's parts; opening the file in a new
+    // window shows the same inputs and bank.
+    void saveAndOpenRoundTrip() {
+        QVERIFY(openBank());
+        choose(combo("system"), QStringLiteral("Half-octave"));
+        choose(combo("first_band"), QStringLiteral("63"));
+        choose(combo("last_band"), QStringLiteral("8k0"));
+        choose(combo("width_by"), QStringLiteral("Q"));
+        retype(field("q"), localised(QStringLiteral("3.5")));
+        choose(combo("resistor_series"), QStringLiteral("E96"));
+        combo("opamp")->setCurrentIndex(combo("opamp")->count() - 1);
+        retype(field("gbw"), QStringLiteral("2M"));
+        control<QCheckBox>("share")->setChecked(true);
+        retype(field("share_within"), QStringLiteral("2"));
+        const QStringList before = shown();
+        m_fileName = path(QStringLiteral("round"));
+        QTest::keyClick(m_window, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(m_window->filePath(), path(QStringLiteral("round.quillane.json")));
+        QVERIFY(!m_window->isModified());
+
+        QFile file(m_window->filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(json.value("format").toInt(), 1);
+        QCOMPARE(json.value("kind").toString(), QStringLiteral("bank"));
+        const QJsonArray saved = json.value("bands").toArray();
+        QCOMPARE(saved.size(), qsizetype(bank().bands.size()));
+        QCOMPARE(saved[2].toObject().value("r3_ohm").toDouble(), bank().bands[2].design.parts.r3);
+
+        m_window->close();
+        QTRY_VERIFY(!m_window);
+        QVERIFY(openBank());
+        QVERIFY(shown() != before);
+        m_fileName = path(QStringLiteral("round.quillane.json"));
+        QTest::keyClick(m_window, Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(settled());
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(shown(), before);
+        QVERIFY(!m_window->isModified());
+        QVERIFY2(!status().contains(QStringLiteral("differ")), qPrintable(status()));
+    }
+
+    // Parts saved by another version of the designer are named, not trusted:
+    // the bank is designed again from the inputs.
+    void savedPartsThatDiffer() {
+        QVERIFY(openBank());
+        QByteArray bytes = validFile();
+        bytes.insert(bytes.lastIndexOf('}'),
+                     R"(, "bands": [{"band": "125", "c_farad": 1e-8, "r1_ohm": 1000,
+                          "r2_ohm": 1000, "r3_ohm": 1000}])");
+        const QString name = path(QStringLiteral("differ.quillane.json"));
+        QVERIFY(quillane::designfile::writeBytes(name, bytes) == std::nullopt);
+        QVERIFY(m_window->openFile(name));
+        QVERIFY(settled());
+        QCOMPARE(m_messages, QStringList());
+        QVERIFY2(status().contains(QStringLiteral("differ from the parts saved")),
+                 qPrintable(status()));
+        QCOMPARE(bank().bands.size(), std::size_t(11)); // 125 to 4k0 in half-octaves
+    }
+
+    void badFile_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("says");
+        const QByteArray good = validFile();
+        const auto with = [&](const char *from, const char *to) {
+            QByteArray b = good;
+            b.replace(from, to);
+            return b;
+        };
+        QTest::newRow("empty") << QByteArray() << "damaged";
+        QTest::newRow("truncated") << good.left(good.size() / 2) << "damaged";
+        QTest::newRow("newer format") << with("\"format\": 1", "\"format\": 7") << "format 7";
+        QTest::newRow("assistant file") << with("\"bank\"", "\"design\"") << "design";
+        QTest::newRow("octave 4") << with("\"octave\": 2", "\"octave\": 4") << "octave";
+        QTest::newRow("octave fraction") << with("\"octave\": 2", "\"octave\": 2.5") << "whole";
+        QTest::newRow("band of another system")
+            << with("\"4k0\"", "\"5k0\"") << "last_band must be one of";
+        QTest::newRow("range inverted")
+            << with("\"first_band\": \"125\"", "\"first_band\": \"8k0\"") << "not be above";
+        QTest::newRow("both Q and crossover")
+            << with("\"q\": 3", "\"q\": 3, \"crossover_db\": -3") << "not both";
+        QTest::newRow("crossover above 0")
+            << with("\"q\": 3", "\"crossover_db\": 1") << "crossover_db must be a number from";
+        QTest::newRow("sharing limit huge")
+            << with("\"share_capacitors_within_percent\": 2",
+                    "\"share_capacitors_within_percent\": 1e300")
+            << "share_capacitors_within_percent";
+        QTest::newRow("unknown op-amp")
+            << with("{\"gbw_hz\": 3000000}", "{\"model\": \"nonesuch\"}") << "opamp.model";
+        const auto withBands = [&](const char *bands) {
+            QByteArray b = good;
+            b.insert(b.lastIndexOf('}'), QByteArray(", \"bands\": ") + bands);
+            return b;
+        };
+        QTest::newRow("bands not a list") << withBands(R"({"a": 1})") << "bands must be a list";
+        QTest::newRow("band not an object") << withBands("[1]") << "bands[0] must be an object";
+        QByteArray wrongBand = good;
+        wrongBand.insert(wrongBand.lastIndexOf('}'),
+                         R"(, "bands": [{"band": "125", "c_farad": -1, "r1_ohm": 1,
+                              "r2_ohm": 1, "r3_ohm": 1}])");
+        QTest::newRow("saved parts negative") << wrongBand << "bands[0].c_farad";
+        QByteArray enormous = good;
+        enormous.insert(1, "\"padding\": \"" + QByteArray(2 << 20, 'x') + "\", ");
+        QTest::newRow("enormous") << enormous << "too large";
+    }
+
+    // A bad file is reported and changes nothing: not the inputs, not the
+    // bank, not the file the window belongs to.
+    void badFile() {
+        QVERIFY(openBank());
+        badFileRow(validFile(), [this] { return shown(); });
+        QCOMPARE(combo("system")->currentText(), QStringLiteral("Half-octave"));
+        QCOMPARE(combo("first_band")->currentText(), QStringLiteral("125"));
+        QCOMPARE(field("q")->text(), QStringLiteral("3"));
+        QVERIFY(control<QCheckBox>("share")->isChecked());
+    }
+
+    void unsavedChanges_data() { unsavedChangesRows(); }
+
+    void unsavedChanges() {
+        QVERIFY(openBank());
+        unsavedChangesRow([this] { retype(field("gain"), QStringLiteral("3")); }, validFile(),
+                          [this] { return field("gain")->text() == QStringLiteral("2"); });
+        QVERIFY(m_questions.value(0).startsWith(QStringLiteral("The filter bank has changes")));
+    }
+
+    void exports_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("bands") << "file_bands_csv"
+                               << ".csv";
+        QTest::newRow("parts list") << "file_parts_csv"
+                                    << ".csv";
+        QTest::newRow("plot data") << "file_csv"
+                                   << ".csv";
+        QTest::newRow("PNG") << "file_png"
+                             << ".png";
+        QTest::newRow("SVG") << "file_svg"
+                             << ".svg";
+    }
+
+    // Every export is written and readable by what reads such files.
+    void exports() {
+        QFETCH(QString, item);
+        QFETCH(QString, suffix);
+        QVERIFY(openBank());
+        m_fileName = path(QStringLiteral("export"));
+        const QString written = m_fileName + suffix;
+        QFile::remove(written);
+        control<QAction>(item)->trigger();
+        QCOMPARE(m_messages, QStringList());
+        QFile file(written);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(written));
+        const QByteArray bytes = file.readAll();
+        if (suffix == ".png") {
+            QImage image;
+            QVERIFY(image.loadFromData(bytes, "PNG"));
+            QCOMPARE(image.size(), plot()->size() * 2);
+        } else if (suffix == ".svg") {
+            // Every band, the sum and the envelope.
+            QCOMPARE(quillane::testing::svgProblem(bytes, 32), QString());
+        } else {
+            const auto rows = csvRows(bytes);
+            for (const auto &row : rows)
+                QCOMPARE(row.size(), rows.front().size());
+            bool ok = false;
+            if (item == "file_bands_csv") {
+                QCOMPARE(rows.size(), 31);
+                QVERIFY(rows.front().startsWith(QByteArray("band")));
+                QCOMPARE(rows[5][0], QByteArray("63"));
+                QCOMPARE(rows.front()[3], QByteArray("r1_ohm"));
+                QCOMPARE(rows[5][3].toDouble(&ok), bank().bands[4].design.parts.r1);
+                QVERIFY(ok);
+            } else if (item == "file_parts_csv") {
+                QCOMPARE(rows.front(), (QList<QByteArray>{"kind", "value", "series", "count",
+                                                          "part"}));
+                int count = 0;
+                for (const auto &row : rows.mid(1)) {
+                    row[1].toDouble(&ok);
+                    QVERIFY(ok);
+                    count += row[3].toInt();
+                }
+                QCOMPARE(count, 150);
+            } else {
+                QCOMPARE(rows.front(), (QList<QByteArray>{"curve", "frequency_hz", "level_db",
+                                                          "phase_deg"}));
+                QSet<QByteArray> curves;
+                for (const auto &row : rows.mid(1))
+                    curves << row[0];
+                QCOMPARE(curves.size(), 32);
+                QVERIFY(curves.contains("1k0") && curves.contains("Sum"));
+            }
+        }
+    }
+
+    // The netlist runs in ngspice, and each band's simulated peak is where the
+    // table puts it, at its gain.
+    void netlistRunsInNgspice() {
+        QVERIFY(openBank());
+        choose(combo("system"), QStringLiteral("Octave"));
+        m_fileName = path(QStringLiteral("bank"));
+        control<QAction>("file_netlist")->trigger();
+        QCOMPARE(m_messages, QStringList());
+        QFile file(m_fileName + QStringLiteral(".cir"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray netlist = file.readAll();
+        QByteArray measures;
+        for (const auto &band : bank().bands) {
+            const QByteArray label(band.band.label.data(), qsizetype(band.band.label.size()));
+            measures += ".meas ac peak_" + label + " max vdb(out_" + label + ")\n";
+        }
+        QVERIFY(netlist.contains(".end"));
+        netlist.insert(netlist.lastIndexOf(".end"), measures);
+        const QString measured = path(QStringLiteral("measured.cir"));
+        QVERIFY(quillane::designfile::writeBytes(measured, netlist) == std::nullopt);
+
+        const auto run = quillane::testing::runNgspice(measured, m_dir.path());
+        QVERIFY2(run.ok, qPrintable(run.output));
+        const QString &out = run.output;
+        const char sep = separator();
+        for (int row = 0; row < bands()->rowCount(); ++row) {
+            const QString label = bands()->item(row, 0)->text();
+            const QRegularExpression line(QStringLiteral("peak_%1\\s*=\\s*(\\S+)\\s+at=\\s*(\\S+)")
+                                              .arg(label.toLower()));
+            const auto match = line.match(out);
+            QVERIFY2(match.hasMatch(), qPrintable(label + QLatin1Char('\n') + out));
+            const double level = match.captured(1).toDouble();
+            const double at = match.captured(2).toDouble();
+            // The table's figures, read back as the user reads them.
+            const QByteArray f0 = bands()->item(row, 6)->text().toUtf8();
+            const QByteArray gain = bands()->item(row, 7)->text().toUtf8();
+            const double tableF0 = *design::readValue(std::string_view(f0.data(), f0.size()), sep);
+            const double tableGain =
+                *design::readValue(std::string_view(gain.data(), gain.size()), sep);
+            // 500 points a decade put the sweep's peak within 0.25% of it.
+            QVERIFY2(std::abs(at / tableF0 - 1) < 0.003, qPrintable(label));
+            QVERIFY2(std::abs(level - 20 * std::log10(tableGain)) < 0.01, qPrintable(label));
+        }
+    }
+
+    // Edit copies both tables as text, tab-separated with their headings.
+    void copiesTables() {
+        QVERIFY(openBank());
+        QTest::keyClick(m_window, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QCOMPARE(copied, m_window->bandsText());
+        const QStringList lines = copied.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 31);
+        QVERIFY(lines[0].startsWith(QStringLiteral("Band\tTarget (Hz)\tC\tR1")));
+        QCOMPARE(lines[1].split(QLatin1Char('\t')).mid(0, 3),
+                 (QStringList{bands()->item(0, 0)->text(), bands()->item(0, 1)->text(),
+                              bands()->item(0, 2)->text()}));
+        control<QAction>("edit_copy_parts")->trigger();
+        const QString parts = QGuiApplication::clipboard()->text();
+        QVERIFY(parts.startsWith(QStringLiteral("Part\tValue\tSeries\tCount\n")));
+        QVERIFY(parts.contains(QStringLiteral("Op-amp\tany\t\t30")));
+    }
+
+    // Tab visits every control that takes focus, each named for assistive tools.
+    void tabReachesEveryControl() {
+        QVERIFY(openBank());
+        combo("opamp")->setCurrentIndex(combo("opamp")->count() - 1); // GBW enabled too
+        control<QCheckBox>("share")->setChecked(true);
+        QVERIFY(settled());
+        QCOMPARE(quillane::testing::tabProblems(m_window, combo("system")), QStringList());
+        // The bank's own controls are named by their captions.
+        int named = 0;
+        for (QLabel *label : m_window->findChildren<QLabel *>())
+            if (QWidget *buddy = label->buddy();
+                buddy && QStringList{"system", "first_band", "last_band", "gain", "width_by",
+                                     "crossover", "q", "share_within"}
+                             .contains(buddy->objectName())) {
+                QCOMPARE(buddy->accessibleName(), label->text().remove(QLatin1Char('&')));
+                QVERIFY(!buddy->accessibleDescription().isEmpty());
+                ++named;
+            }
+        QCOMPARE(named, 8);
+    }
+
+    void escapeCloses() {
+        QVERIFY(openBank());
+        field("gain")->setFocus();
+        QTest::keyClick(field("gain"), Qt::Key_Escape);
+        QTRY_VERIFY(!m_window);
+        QCOMPARE(m_questions, QStringList());
+    }
+};
+
+QTEST_MAIN(TestFilterBank)
+#include "test_filterbank.moc"

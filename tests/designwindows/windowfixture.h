@@ -1,0 +1,245 @@
+#pragma once
+// What the tests of the design windows share: the real main window as host,
+// the dialogs answered from a script, typing into a field and waiting for the
+// recomputation, and the checks of an SVG file, of the Tab order and of a
+// netlist run in ngspice.
+
+#include "app/mainwindow.h"
+#include "designwindows/designfile.h"
+#include "designwindows/documentwindow.h"
+#include "designwindows/plotwidget.h"
+#include "tests/app/openmainwindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace quillane::testing {
+
+// Rows are written with '.'; the windows read and write the locale's separator.
+inline QString localised(QString text) {
+    return text.replace(QLatin1Char('.'), QLocale::system().decimalPoint());
+}
+
+inline char separator() {
+    return QLocale::system().decimalPoint().at(0).toLatin1();
+}
+
+// What is wrong with an SVG file: not XML, no <svg>, fewer drawn paths than
+// `paths`; empty when nothing is.
+inline QString svgProblem(const QByteArray &bytes, int paths) {
+    QXmlStreamReader xml(bytes);
+    bool svg = false;
+    int drawn = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            svg = svg || xml.name() == QLatin1String("svg");
+            drawn += xml.name() == QLatin1String("path") || xml.name() == QLatin1String("polyline");
+        }
+    }
+    if (xml.hasError())
+        return xml.errorString();
+    if (!svg)
+        return QStringLiteral("no <svg> element");
+    if (drawn < paths)
+        return QStringLiteral("%1 paths, fewer than %2").arg(drawn).arg(paths);
+    return {};
+}
+
+// The controls of `window` that take focus but Tab from `start` never
+// reaches, and those without an accessible name; empty when there are none.
+inline QStringList tabProblems(QWidget *window, QWidget *start) {
+    QSet<QWidget *> wanted;
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->focusProxy() && !qobject_cast<QMenu *>(w) && w->window() == window)
+            wanted << w;
+    start->setFocus();
+    QSet<QWidget *> reached;
+    for (int i = 0; i < 3 * wanted.size() && reached.size() < wanted.size(); ++i) {
+        reached << QApplication::focusWidget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QStringList problems;
+    for (QWidget *w : wanted) {
+        const QString name = w->objectName() + QLatin1Char('/') + w->metaObject()->className();
+        if (!reached.contains(w))
+            problems << QStringLiteral("not reached: ") + name;
+        if (w->accessibleName().isEmpty() && !qobject_cast<QAbstractButton *>(w) &&
+            !w->objectName().startsWith(QLatin1String("qt_")))
+            problems << QStringLiteral("no accessible name: ") + name;
+    }
+    return problems;
+}
+
+// Runs a netlist in ngspice's batch mode; its output, or why it failed.
+struct SpiceRun {
+    bool ok = false;
+    QString output;
+};
+inline SpiceRun runNgspice(const QString &netlist, const QString &folder) {
+    const QString ngspice = QStandardPaths::findExecutable(QStringLiteral("ngspice"));
+    if (ngspice.isEmpty())
+        return {false, QStringLiteral("ngspice is missing: install it (tools/setup.sh test)")};
+    QProcess run;
+    run.setWorkingDirectory(folder);
+    run.start(ngspice, {QStringLiteral("-b"), netlist});
+    if (!run.waitForFinished(60000))
+        return {false, QStringLiteral("ngspice did not finish")};
+    const QString out =
+        QString::fromUtf8(run.readAllStandardOutput() + run.readAllStandardError());
+    return {run.exitCode() == 0 && !out.contains(QStringLiteral("rror")), out};
+}
+
+// A design window of type Window (recomputeNow(), isBusy()) with the main
+// window as its host and every dialog answered from the script below.
+template <class Window> class WindowFixture {
+  protected:
+    std::unique_ptr<quillane::MainWindow> m_main;
+    QStringList m_mainMessages;
+    QPointer<Window> m_window;
+    QTemporaryDir m_dir;
+
+    // What the dialogs were asked and are to answer.
+    QStringList m_messages;
+    QStringList m_questions;
+    DocumentWindow::Answer m_answer = DocumentWindow::Answer::Cancel;
+    QString m_fileName; // the name the file dialogs return
+
+    template <class T> T *control(const QString &name) const {
+        T *found = m_window->template findChild<T *>(name);
+        if (!found)
+            qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
+        return found;
+    }
+    QLineEdit *field(const char *name) const { return control<QLineEdit>(QLatin1String(name)); }
+    QComboBox *combo(const char *name) const { return control<QComboBox>(QLatin1String(name)); }
+    PlotWidget *plot() const { return control<PlotWidget>(QStringLiteral("plot")); }
+    QString status() const { return control<QLabel>(QStringLiteral("status"))->text(); }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    DocumentWindow::Dialogs seam() {
+        DocumentWindow::Dialogs dialogs;
+        dialogs.openFileName = [this](const QString &, const QString &) { return m_fileName; };
+        dialogs.saveFileName = [this](const QString &, const QString &, const QString &) {
+            return m_fileName;
+        };
+        dialogs.unsavedChanges = [this](const QString &question) {
+            m_questions << question;
+            return m_answer;
+        };
+        dialogs.message = [this](const QString &message) { m_messages << message; };
+        return dialogs;
+    }
+
+    // The main window anew and an empty script, before each test.
+    bool startMain() {
+        m_messages.clear();
+        m_questions.clear();
+        m_answer = DocumentWindow::Answer::Cancel;
+        m_fileName.clear();
+        return openMainWindow(m_main, m_mainMessages);
+    }
+
+    void closeAll() {
+        delete m_window.data();
+        m_main.reset();
+    }
+
+    // Lets a waiting recomputation and its work finish.
+    bool settled() {
+        m_window->recomputeNow();
+        return QTest::qWaitFor([this] { return !m_window->isBusy(); }, 60000);
+    }
+
+    // The rows of a test of the question before changes are lost.
+    static void unsavedChangesRows() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("how"); // close or open another file
+        QTest::addColumn<bool>("goesOn"); // closes or opens
+        QTest::addColumn<bool>("saved");
+        using A = DocumentWindow::Answer;
+        QTest::newRow("close, cancel") << int(A::Cancel) << "close" << false << false;
+        QTest::newRow("close, discard") << int(A::Discard) << "close" << true << false;
+        QTest::newRow("close, save") << int(A::Save) << "close" << true << true;
+        QTest::newRow("open, cancel") << int(A::Cancel) << "open" << false << false;
+        QTest::newRow("open, discard") << int(A::Discard) << "open" << true << false;
+    }
+
+    // With the window open and unchanged: no question at all; after `edit`,
+    // one, and the row's answer closes or opens `other` (or not) and saves
+    // (or not); `opened` tells whether the window shows `other`.
+    void unsavedChangesRow(const std::function<void()> &edit, const QByteArray &other,
+                           const std::function<bool()> &opened) {
+        QFETCH(int, answer);
+        QFETCH(QString, how);
+        QFETCH(bool, goesOn);
+        QFETCH(bool, saved);
+        QVERIFY(!m_window->isModified());
+        edit();
+        QVERIFY(m_window->isModified());
+        m_answer = DocumentWindow::Answer(answer);
+        const QString otherPath = path(QStringLiteral("other.quillane.json"));
+        QVERIFY(designfile::writeBytes(otherPath, other) == std::nullopt);
+        const QString savedPath = path(QStringLiteral("unsaved.quillane.json"));
+        QFile::remove(savedPath);
+        m_fileName = how == "close" ? savedPath : otherPath;
+        QTest::keyClick(m_window, how == "close" ? Qt::Key_W : Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(m_questions.size(), 1);
+        QVERIFY(m_questions[0].contains(QStringLiteral("not saved")));
+        if (how == "close")
+            QCOMPARE(bool(m_window && m_window->isVisible()), !goesOn);
+        else
+            QCOMPARE(opened(), goesOn);
+        QCOMPARE(QFile::exists(savedPath), saved);
+    }
+
+    // Opening the row's bad `bytes` is reported with what it `says` and
+    // changes nothing that `shown` sees, nor the file the window belongs to;
+    // the same file made `good` then opens.
+    void badFileRow(const QByteArray &good, const std::function<QStringList()> &shown) {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, says);
+        m_fileName = path(QStringLiteral("bad.quillane.json"));
+        QVERIFY(designfile::writeBytes(m_fileName, bytes) == std::nullopt);
+        const QStringList before = shown();
+        const bool modified = m_window->isModified();
+        QVERIFY(!m_window->openFile(m_fileName));
+        QVERIFY(settled());
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].contains(says), qPrintable(m_messages[0]));
+        QVERIFY(m_messages[0].contains(QStringLiteral("bad.quillane.json")));
+        QCOMPARE(shown(), before);
+        QCOMPARE(m_window->filePath(), QString());
+        QCOMPARE(m_window->isModified(), modified);
+
+        QVERIFY(designfile::writeBytes(m_fileName, good) == std::nullopt);
+        QVERIFY(m_window->openFile(m_fileName));
+        QVERIFY(settled());
+        QCOMPARE(m_window->filePath(), m_fileName);
+    }
+
+    // Types into a field as a user does, then lets the coalesced recompute run.
+    void retype(QLineEdit *edit, const QString &text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+        QVERIFY(settled());
+    }
+};
+
+} // namespace quillane::testing
