@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <QTableWidget>
 #include <QtTest>
 #include <memory>
 
@@ -179,6 +180,11 @@ class TestKeyboard : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(opened));
         QVERIFY(activate(opened));
         QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == opened);
+
+        // A table shows its focus on its current row: let the tool windows'
+        // first design (off the GUI thread, slow under the sanitizers) fill them.
+        for (QTableWidget *table : opened->findChildren<QTableWidget *>())
+            QTRY_VERIFY_WITH_TIMEOUT(table->rowCount() > 0, 30000);
 
         QStringList unseen;
         const QStringList round = tabRound(QApplication::focusWidget(), unseen);
