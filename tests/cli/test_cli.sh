@@ -3,6 +3,8 @@
 set -u
 calc=$1
 failures=0
+errfile=$(mktemp)
+trap 'rm -f "$errfile"' EXIT
 
 # expect STATUS STDOUT STDERR -- ENV... -- ARGS...
 expect() {
@@ -12,10 +14,9 @@ expect() {
     while [ "$1" != "--" ]; do env+=("$1"); shift; done
     shift
     local got_out got_err got_status
-    got_out=$(env -i PATH="$PATH" "${env[@]}" "$calc" "$@" 2>/tmp/qc_err.$$)
+    got_out=$(env -i PATH="$PATH" "${env[@]}" "$calc" "$@" 2>"$errfile")
     got_status=$?
-    got_err=$(cat /tmp/qc_err.$$)
-    rm -f /tmp/qc_err.$$
+    got_err=$(cat "$errfile")
     if [ "$got_status" != "$status" ] || [ "$got_out" != "$out" ] \
         || { [ "$err" != "*" ] && [ "$got_err" != "$err" ]; }; then
         printf 'FAIL: %s %s\n  status %s (want %s)\n  stdout [%s] (want [%s])\n  stderr [%s] (want [%s])\n' \

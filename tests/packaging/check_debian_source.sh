@@ -47,9 +47,10 @@ lintian --pedantic --display-experimental --display-info --show-overrides --no-t
     "$dsc" "$changes" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian failed"; }
 grep -E '^[EWIPXON]: ' "$work/lintian.log" | sed 's/^/lintian: /' || true
 # Each tag as "TAG PACKAGE[ source] DETAIL", so that a second spelling error
-# is not hidden behind the listed one.
+# is not hidden behind the listed one; the file the detail names in brackets
+# is left out, since machine code moves between files as the code changes.
 got=$(sed -nE 's/^[EWIPXON]: ([^ :]+( source)?): ([^ ]+) ?(.*)$/\3 \1 \4/p' "$work/lintian.log" |
-    sed 's/ *$//' | sort -u)
+    sed -E 's/ \[[^]]*\]$//; s/ *$//' | sort -u)
 expected=$(grep -vE '^(#|$)' "$(dirname "$0")/lintian-expected.txt" | sort -u)
 new=$(comm -23 <(printf '%s\n' "$got" | sed '/^$/d') <(printf '%s\n' "$expected"))
 gone=$(comm -13 <(printf '%s\n' "$got" | sed '/^$/d') <(printf '%s\n' "$expected"))
