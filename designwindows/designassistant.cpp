@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -143,6 +144,9 @@ QWidget *DesignAssistant::buildResults() {
                          QStringLiteral("R3"), QStringLiteral("f0 (Hz)"), QStringLiteral("Gain"),
                          QStringLiteral("Q"), QStringLiteral("Error")});
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Columns as wide as their figures, so they fit at the smallest size; the
+    // room to spare stays blank at the right rather than all going to Error.
+    m_table->horizontalHeader()->setStretchLastSection(false);
     connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row) { chooseRow(row); });
 
     m_details = new QTextBrowser;

@@ -236,8 +236,7 @@ QWidget *FilterBank::buildInputs() {
     const QList<QWidget *> tail{m_share, m_shareWithin};
     for (QWidget *w : m_options->findChildren<QWidget *>())
         if ((qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w)) &&
-            !chain.contains(w) && !tail.contains(w) && w->parentWidget() &&
-            !qobject_cast<QComboBox *>(w->parentWidget()))
+            !chain.contains(w) && !tail.contains(w))
             chain << w;
     chain << tail;
     for (qsizetype i = 1; i < chain.size(); ++i)

@@ -29,11 +29,8 @@ QTableWidget *makeTable(const char *name, const QString &accessibleName,
     table->setTabKeyNavigation(false);
     table->verticalHeader()->setVisible(false);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
-    // Columns as wide as their texts, but no narrower than a typical figure,
-    // so the spare width does not all go to the last one.
-    table->horizontalHeader()->setMinimumSectionSize(
-        table->fontMetrics().horizontalAdvance(QStringLiteral("000.00 %")) + 12);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setStretchLastSection(true);
     table->setAlternatingRowColors(true);
     return table;
 }
