@@ -59,7 +59,10 @@ BENCHMARK(BM_Search)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 // exact parts, the windows and the index ranges the search walks, the
 // series' values, and with an op-amp the closed form the search also works
 // out for each combination, the bounds on the op-amp's shift near the target
-// and the op-amp's Q at the highest Q the parts reach.
+// and the op-amp's Q at the highest Q the parts reach. The search works out
+// the closed forms of its first bound's combinations, most of those it
+// examines, a block at a time in vector code (closedForms), so with an ideal
+// op-amp it may come closer to this floor than its walks alone would allow.
 void BM_SearchFloor(benchmark::State &state) {
     const auto &c = kConfigs[state.range(0)];
     const auto o = optionsOf(c);

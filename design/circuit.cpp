@@ -398,21 +398,55 @@ bool realisedNear(const Parts &near, const OpAmp &opamp, double f, std::size_t s
     return true;
 }
 
-Figures closedForm(const Parts &p) {
+namespace {
+
+// The closed forms for one part set, inlined into both callers so that the
+// columns get the very operations, in the same order, as a single set.
+inline Figures closedFormOf(double c1, double c2, double r1, double r2, double r3) {
     // H(s) = -(s / (R1 C1)) / (s^2 + s b + w0^2), b = (C1 + C2) / (R3 C1 C2),
     // w0^2 = (G1 + G2) / (R3 C1 C2): the half-power points lie b apart and
     // multiply to w0^2.
-    const double c1c2 = p.c1 * p.c2;
-    const double w0 = std::sqrt((p.r1 + p.r2) / (p.r1 * p.r2 * p.r3 * c1c2));
-    const double b = (p.c1 + p.c2) / (p.r3 * c1c2);
+    const double c1c2 = c1 * c2;
+    const double w0 = std::sqrt((r1 + r2) / (r1 * r2 * r3 * c1c2));
+    const double b = (c1 + c2) / (r3 * c1c2);
     const double root = std::sqrt(b * b / 4 + w0 * w0);
     Figures fig;
     fig.f0 = w0 / kTwoPi;
-    fig.gain = p.r3 * p.c2 / (p.r1 * (p.c1 + p.c2));
+    fig.gain = r3 * c2 / (r1 * (c1 + c2));
     fig.q = w0 / b;
     fig.fLow = (root - b / 2) / kTwoPi;
     fig.fHigh = (root + b / 2) / kTwoPi;
     return fig;
+}
+
+} // namespace
+
+Figures closedForm(const Parts &p) {
+    return closedFormOf(p.c1, p.c2, p.r1, p.r2, p.r3);
+}
+
+namespace {
+
+QUILLANE_VECTOR_CLONES void
+closedFormBlock(std::size_t size, const double *__restrict c1, const double *__restrict c2,
+                const double *__restrict r1, const double *__restrict r2,
+                const double *__restrict r3, double *__restrict f0, double *__restrict gain,
+                double *__restrict q, double *__restrict fLow, double *__restrict fHigh) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const Figures fig = closedFormOf(c1[i], c2[i], r1[i], r2[i], r3[i]);
+        f0[i] = fig.f0;
+        gain[i] = fig.gain;
+        q[i] = fig.q;
+        fLow[i] = fig.fLow;
+        fHigh[i] = fig.fHigh;
+    }
+}
+
+} // namespace
+
+void closedForms(std::size_t size, PartColumns parts, ClosedFormColumns out) {
+    closedFormBlock(size, parts.c1, parts.c2, parts.r1, parts.r2, parts.r3, out.f0, out.gain, out.q,
+                    out.fLow, out.fHigh);
 }
 
 namespace {

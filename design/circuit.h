@@ -80,6 +80,13 @@ struct FigureColumns {
     unsigned char *settled;
 };
 
+// closedForm() for many part sets at once, in vector code: the same figures
+// to the last bit.
+struct ClosedFormColumns {
+    double *f0, *gain, *q, *fLow, *fHigh;
+};
+void closedForms(std::size_t size, PartColumns parts, ClosedFormColumns out);
+
 // realised() for many part sets near one design (`near`), all with one
 // op-amp, in vector code: Newton's method from `near`'s peak and half-power
 // points, a fixed number of steps. The figures agree with realised()'s to a

@@ -500,22 +500,6 @@ class Distortion {
     double m_below, m_above;
 };
 
-// lower_bound(lo) among the values as an index: looked up, or walked from a
-// guess, which takes a compare or two when the guess is close.
-std::ptrdiff_t lowerFrom(std::span<const double> values, double lo) {
-    return std::lower_bound(values.begin(), values.end(), lo) - values.begin();
-}
-std::ptrdiff_t lowerFrom(std::span<const double> values, std::ptrdiff_t guess, double lo) {
-    const double *v = values.data();
-    const auto n = static_cast<std::ptrdiff_t>(values.size());
-    std::ptrdiff_t i = std::clamp<std::ptrdiff_t>(guess, 0, n);
-    while (i > 0 && v[i - 1] >= lo)
-        --i;
-    while (i < n && v[i] < lo)
-        ++i;
-    return i;
-}
-
 // The indices [first, last) of the keys within [lo, hi], the same as
 // lower_bound(lo) and upper_bound(hi) (an empty range at first when hi is
 // below lo), found by walking from a guess of where they lie. The keys are
@@ -575,6 +559,68 @@ template <bool kNegated = false> class Range {
     bool m_started = false;
 };
 
+// lower_bound(lo) among the values as an index, for values that move
+// through the series a step at a time: walked from where the last one went,
+// as far on again as it went then, which takes a compare or two.
+class Follower {
+  public:
+    explicit Follower(std::span<const double> values)
+        : m_v(values.data()), m_n(static_cast<std::ptrdiff_t>(values.size())) {}
+    std::ptrdiff_t to(double lo) {
+        std::ptrdiff_t i;
+        if (m_started) {
+            i = std::clamp<std::ptrdiff_t>(m_at + m_step, 0, m_n);
+            while (i > 0 && m_v[i - 1] >= lo)
+                --i;
+            while (i < m_n && m_v[i] < lo)
+                ++i;
+        } else {
+            i = std::lower_bound(m_v, m_v + m_n, lo) - m_v;
+            m_started = true;
+        }
+        m_step = i - m_at;
+        m_at = i;
+        return i;
+    }
+
+  private:
+    const double *m_v;
+    std::ptrdiff_t m_n, m_at = 0, m_step = 0;
+    bool m_started = false;
+};
+
+// The `count` smallest errors offered, rising; on the stack for the counts
+// a window asks for.
+class SmallestErrors {
+  public:
+    explicit SmallestErrors(std::size_t count) : m_count(count) {
+        // One more than the count: a newcomer goes in before the last goes.
+        if (count >= m_inline.size())
+            m_heap.resize(count + 1);
+        m_v = count >= m_inline.size() ? m_heap.data() : m_inline.data();
+    }
+    bool full() const { return m_size == m_count; }
+    double last() const { return m_v[m_size - 1]; }
+    // Whether the error entered a full list, which moves its last.
+    bool keep(double error) {
+        if (full() && !(error < last()))
+            return false;
+        std::size_t i = m_size;
+        for (; i > 0 && error < m_v[i - 1]; --i)
+            m_v[i] = m_v[i - 1];
+        m_v[i] = error;
+        if (m_size < m_count)
+            ++m_size;
+        return full();
+    }
+
+  private:
+    std::size_t m_count, m_size = 0;
+    std::array<double, 17> m_inline{};
+    std::vector<double> m_heap;
+    double *m_v;
+};
+
 // The exact parts for a target, capacitor by capacitor: with w = 2 pi f0 C,
 // R1 = Q / (w gain), R2 = Q / (w (2 Q^2 - gain)) and R3 = 2 Q / w.
 struct ExactParts {
@@ -608,7 +654,12 @@ struct Searcher {
                  Candidate &cand) const {
         ++examined;
         const Parts parts = Parts::equal(c, r1, r2, r3);
-        const Figures ideal = closedForm(parts);
+        return admit<kOpAmp>(parts, closedForm(parts), gate, cand);
+    }
+
+    // analyse() from the parts' ideal figures on.
+    template <bool kOpAmp>
+    bool admit(const Parts &parts, const Figures &ideal, const Gate &gate, Candidate &cand) const {
         if constexpr (!kOpAmp) {
             if (!gate.passes(ideal))
                 return false;
@@ -646,63 +697,69 @@ struct Searcher {
             aim.q /= 1 + (*centre)[2];
         }
         const ExactParts exact(aim);
+        if (!exact.possible)
+            return kInf;
         // Where each exact value goes among the series' values, a step on
-        // from where it went at the last capacitance, and the values either
-        // side of it (one at the ends) as indices [first, last).
-        const auto n = static_cast<std::ptrdiff_t>(res.size());
-        std::array<std::ptrdiff_t, 3> at{}, step{};
-        bool placed = false;
-        auto place = [&](std::size_t k, double value) {
-            const std::ptrdiff_t i =
-                placed ? lowerFrom(res, at[k] + step[k], value) : lowerFrom(res, value);
-            step[k] = i - at[k];
-            at[k] = i;
-            return std::pair(std::max<std::ptrdiff_t>(std::min(i, n) - 1, 0), std::min(i + 1, n));
-        };
+        // from where it went at the last capacitance.
+        Follower place1(res), place2(res), place3(res);
         // The count smallest errors, rising.
-        std::vector<double> errors;
-        errors.reserve(count + 1);
+        SmallestErrors errors(count);
         Gate gate(target, most);
-        auto keep = [&](double error) {
-            if (errors.size() == count && !(error < errors.back()))
-                return;
-            errors.insert(std::upper_bound(errors.begin(), errors.end(), error), error);
-            if (errors.size() > count)
-                errors.pop_back();
-            if (errors.size() == count)
-                gate = Gate(target, errors.back());
-        };
         Candidate cand{};
+        // The combinations written down a few capacitors at a time and
+        // analysed together in vector code, then taken in the order they
+        // were written.
+        constexpr std::size_t kBatch = 64, kPerCap = 8;
+        struct Columns {
+            std::array<double, kBatch> c, r1, r2, r3, f0, gain, q, fLow, fHigh;
+        } col;
+        std::size_t size = 0;
+        auto add = [&](double c, double r1, double r2, double r3) {
+            col.c[size] = c, col.r1[size] = r1, col.r2[size] = r2, col.r3[size] = r3;
+            ++size;
+        };
+        auto analyseAll = [&] {
+            closedForms(
+                size, {col.r1.data(), col.r2.data(), col.r3.data(), col.c.data(), col.c.data()},
+                {col.f0.data(), col.gain.data(), col.q.data(), col.fLow.data(), col.fHigh.data()});
+            examined += static_cast<long long>(size);
+            for (std::size_t j = 0; j < size; ++j) {
+                const Parts parts = Parts::equal(col.c[j], col.r1[j], col.r2[j], col.r3[j]);
+                const Figures ideal{col.f0[j], col.gain[j], col.q[j], col.fLow[j], col.fHigh[j]};
+                if (admit<kOpAmp>(parts, ideal, gate, cand) && errors.keep(errorOf<kOpAmp>(cand)))
+                    gate = Gate(target, errors.last());
+            }
+            size = 0;
+        };
         const double *v = res.data();
+        const auto n = static_cast<std::ptrdiff_t>(res.size());
         for (double c : caps) {
             const auto p = exact.at(c);
             if (!p)
                 continue;
-            const auto [first1, last1] = place(0, p->r1);
-            const auto [first2, last2] = place(1, p->r2);
-            const auto [first3, last3] = place(2, p->r3);
-            placed = true;
-            // R2's and R3's one or two values each written out: loops over
-            // them cost as much as the gate.
-            const double r2a = v[first2], r2b = v[last2 - 1];
-            const double r3a = v[first3], r3b = v[last3 - 1];
-            const bool twoR2 = last2 - first2 == 2, twoR3 = last3 - first3 == 2;
-            auto rank = [&](double r1, double r2, double r3) {
-                if (analyse<kOpAmp>(c, r1, r2, r3, gate, cand))
-                    keep(errorOf<kOpAmp>(cand));
-            };
-            for (auto i1 = first1; i1 < last1; ++i1) {
-                rank(v[i1], r2a, r3a);
+            if (size + kPerCap > kBatch)
+                analyseAll();
+            // The values either side of each exact one (one at the ends),
+            // R2's and R3's written out.
+            const std::ptrdiff_t i1 = place1.to(p->r1), i2 = place2.to(p->r2),
+                                 i3 = place3.to(p->r3);
+            const double r2a = v[std::max<std::ptrdiff_t>(i2 - 1, 0)], r2b = v[std::min(i2, n - 1)];
+            const double r3a = v[std::max<std::ptrdiff_t>(i3 - 1, 0)], r3b = v[std::min(i3, n - 1)];
+            const bool twoR2 = i2 > 0 && i2<n, twoR3 = i3> 0 && i3 < n;
+            for (auto k = std::max<std::ptrdiff_t>(i1 - 1, 0); k < std::min(i1 + 1, n); ++k) {
+                const double r1 = v[k];
+                add(c, r1, r2a, r3a);
                 if (twoR3)
-                    rank(v[i1], r2a, r3b);
+                    add(c, r1, r2a, r3b);
                 if (twoR2) {
-                    rank(v[i1], r2b, r3a);
+                    add(c, r1, r2b, r3a);
                     if (twoR3)
-                        rank(v[i1], r2b, r3b);
+                        add(c, r1, r2b, r3b);
                 }
             }
         }
-        return errors.size() < count ? kInf : errors.back();
+        analyseAll();
+        return errors.full() ? errors.last() : kInf;
     }
 
     Window window(double error, const Region &region) const {

@@ -174,6 +174,35 @@ TEST_P(Circuit, RealisedNearAgreesWithRealised) {
     }
 }
 
+// The closed forms column by column are closedForm()'s to the last bit, in
+// the vector loop and in its tail: every case's parts, scaled and mixed so
+// the row count is no multiple of a vector's width.
+TEST(Circuit, ClosedFormColumnsAreClosedFormToTheBit) {
+    std::vector<Parts> sets;
+    for (const auto &a : kCircuits)
+        for (const auto &b : kCircuits)
+            for (double k : {1.0, 0.37, 2.9})
+                sets.push_back(
+                    {a.parts.c1 * k, a.parts.c2, b.parts.r1, a.parts.r2 / k, b.parts.r3});
+    sets.pop_back();
+    const std::size_t n = sets.size();
+    std::vector<double> r1(n), r2(n), r3(n), c1(n), c2(n), f0(n), gain(n), q(n), fLow(n), fHigh(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        r1[i] = sets[i].r1, r2[i] = sets[i].r2, r3[i] = sets[i].r3;
+        c1[i] = sets[i].c1, c2[i] = sets[i].c2;
+    }
+    design::closedForms(n, {r1.data(), r2.data(), r3.data(), c1.data(), c2.data()},
+                        {f0.data(), gain.data(), q.data(), fLow.data(), fHigh.data()});
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto one = design::closedForm(sets[i]);
+        EXPECT_EQ(f0[i], one.f0) << i;
+        EXPECT_EQ(gain[i], one.gain) << i;
+        EXPECT_EQ(q[i], one.q) << i;
+        EXPECT_EQ(fLow[i], one.fLow) << i;
+        EXPECT_EQ(fHigh[i], one.fHigh) << i;
+    }
+}
+
 // The least GBW leaves f0 and Q within 1%; a little less does not.
 TEST_P(Circuit, LeastGbwIsTheOnePercentBoundary) {
     const auto &parts = GetParam().parts;
