@@ -385,8 +385,8 @@ using Lanes = std::array<double, kLanes>;
 struct ChainLanes {
     std::size_t stages = 0;
     bool ideal = true;
-    std::vector<Lanes> parts;            // stage i's part k (R1, R2, R3, C1, C2) at [5 i + k]
-    std::vector<Lanes> k2, w2, b, e, b2; // stage i's at [i]
+    std::vector<Lanes> parts;        // stage i's part k (R1, R2, R3, C1, C2) at [5 i + k]
+    std::vector<Lanes> k2, w2, b, e; // stage i's at [i]; with an ideal op-amp w2 alone
     // With an ideal op-amp: d = X (X - alpha) + beta, and the product of
     // the stages' k2.
     std::vector<Lanes> alpha, beta;
@@ -399,58 +399,47 @@ struct ChainLanes {
         w2.resize(n);
         b.resize(n);
         e.resize(n);
-        b2.resize(n);
         alpha.resize(n);
         beta.resize(n);
     }
 };
 
-QUILLANE_VECTOR_CLONES void idealCoefficients(
-    const double *__restrict r1, const double *__restrict r2, const double *__restrict r3,
-    const double *__restrict c1, const double *__restrict c2, double wc, double *__restrict k2,
-    double *__restrict w2, double *__restrict b, double *__restrict e, double *__restrict b2) {
+// With an ideal op-amp, a stage's w2, alpha and beta from its parts, its k2
+// multiplied into k2s, with one division: k, b and w2 all divide by r1 r2 r3
+// c1 c2 wc^2.
+QUILLANE_VECTOR_CLONES void
+idealCoefficients(const double *__restrict r1, const double *__restrict r2,
+                  const double *__restrict r3, const double *__restrict c1,
+                  const double *__restrict c2, double wc, double *__restrict w2,
+                  double *__restrict alpha, double *__restrict beta, double *__restrict k2s) {
     for (std::size_t j = 0; j < kLanes; ++j) {
-        const double k = 1 / (r1[j] * c1[j] * wc);
-        const double c1c2r3 = c1[j] * c2[j] * r3[j];
-        const double bj = (c1[j] + c2[j]) / (c1c2r3 * wc);
-        b[j] = bj;
-        b2[j] = bj * bj;
-        k2[j] = k * k;
-        w2[j] = (1 / r1[j] + 1 / r2[j]) / (c1c2r3 * wc * wc);
-        e[j] = 0;
+        const double r1r2wc = r1[j] * r2[j] * wc;
+        const double inverse = 1 / (r1r2wc * (c1[j] * c2[j] * r3[j]) * wc);
+        const double k = r2[j] * c2[j] * r3[j] * wc * inverse;
+        const double b = (c1[j] + c2[j]) * r1r2wc * inverse;
+        const double w = (r1[j] + r2[j]) * inverse;
+        w2[j] = w;
+        alpha[j] = 2 * w - b * b;
+        beta[j] = w * w;
+        k2s[j] *= k * k;
     }
-}
-
-// With an ideal op-amp, alpha, beta and the product of the k2 from the
-// coefficients.
-QUILLANE_VECTOR_CLONES void rowCoefficients(ChainLanes &c) {
-    Lanes k2s;
-    k2s.fill(1);
-    for (std::size_t i = 0; i < c.stages; ++i) {
-        const double *__restrict k2 = c.k2[i].data(), *__restrict w2 = c.w2[i].data(),
-                                 *__restrict b2 = c.b2[i].data();
-        double *__restrict alpha = c.alpha[i].data(), *__restrict beta = c.beta[i].data();
-        for (std::size_t j = 0; j < kLanes; ++j) {
-            alpha[j] = 2 * w2[j] - b2[j];
-            beta[j] = w2[j] * w2[j];
-            k2s[j] *= k2[j];
-        }
-    }
-    c.k2s = k2s;
 }
 
 // Every lane's coefficients from its parts.
 void coefficients(ChainLanes &c, const std::optional<OpAmp> &opamp, double fc) {
     const double wc = 2 * kPi * fc;
     c.ideal = !opamp;
+    if (!opamp) {
+        c.k2s.fill(1);
+        for (std::size_t i = 0; i < c.stages; ++i) {
+            const auto *p = &c.parts[5 * i];
+            idealCoefficients(p[0].data(), p[1].data(), p[2].data(), p[3].data(), p[4].data(), wc,
+                              c.w2[i].data(), c.alpha[i].data(), c.beta[i].data(), c.k2s.data());
+        }
+        return;
+    }
     for (std::size_t i = 0; i < c.stages; ++i) {
         const auto *p = &c.parts[5 * i];
-        if (!opamp) {
-            idealCoefficients(p[0].data(), p[1].data(), p[2].data(), p[3].data(), p[4].data(), wc,
-                              c.k2[i].data(), c.w2[i].data(), c.b[i].data(), c.e[i].data(),
-                              c.b2[i].data());
-            continue;
-        }
         for (std::size_t j = 0; j < kLanes; ++j) {
             const auto t =
                 transferCoefficients({p[3][j], p[4][j], p[0][j], p[1][j], p[2][j]}, opamp);
@@ -461,8 +450,6 @@ void coefficients(ChainLanes &c, const std::optional<OpAmp> &opamp, double fc) {
             c.e[i][j] = t.d3 * wc / t.d2;
         }
     }
-    if (!opamp)
-        rowCoefficients(c);
 }
 
 // Four lanes at once in the vector extension of GCC and Clang: the avx2
@@ -571,25 +558,31 @@ template <bool kIdeal, std::size_t N = 0>
     }
 }
 
-// The sums over the stages of d' / d and of d'' / d - (d' / d)^2 at every
-// lane's X: the derivatives of -ln |H|^2 less those of its n ln X.
+// At every lane's X, with D the product of the stages' denominators and
+// D', D'' its derivatives by X (by the product rule, stage by stage): the
+// slope of ln |H|^2 = ln k2 + n ln X - ln D times X D, n D - X D', and its
+// curvature times X^2 D^2, -n D^2 - X^2 (D D'' - D'^2). Newton's step to a
+// level slope, -slope X / curvature, is then -(n D - X D') X D over the
+// latter: one division a lane, where a sum of d' / d over the stages takes
+// one a stage.
 template <bool kIdeal, std::size_t N = 0>
-[[gnu::always_inline]] inline void logDerivativesOf(const ChainLanes &c, const double *__restrict x,
-                                                    double *__restrict first,
-                                                    double *__restrict second) {
+[[gnu::always_inline]] inline void
+extremeTermsOf(const ChainLanes &c, const double *__restrict x, double *__restrict slope,
+               double *__restrict curve, double *__restrict den) {
     const std::size_t stages = N > 0 ? N : c.stages;
+    const double n = static_cast<double>(stages);
     for (std::size_t j = 0; j < kLanes; j += kQuad) {
         const Quad xs = quad(x + j);
-        Quad f = {}, g = f;
+        Quad d = {1, 1, 1, 1}, d1 = {}, d2 = {};
         for (std::size_t i = 0; i < stages; ++i) {
             const StageTerms<kIdeal> t(c, i, j, xs);
-            const Quad inverse = 1.0 / t.d;
-            const Quad d1 = t.slope * inverse;
-            f += d1;
-            g += t.curve * inverse - d1 * d1;
+            d2 = d2 * t.d + 2.0 * (d1 * t.slope) + d * t.curve;
+            d1 = d1 * t.d + d * t.slope;
+            d *= t.d;
         }
-        quad(first + j) = f;
-        quad(second + j) = g;
+        quad(slope + j) = n * d - xs * d1;
+        quad(curve + j) = -n * (d * d) - (xs * xs) * (d * d2 - d1 * d1);
+        quad(den + j) = d;
     }
 }
 
@@ -608,9 +601,9 @@ idealSlopesFor(std::index_sequence<N...>, const ChainLanes &c, const double *__r
 }
 template <std::size_t... N>
 [[gnu::always_inline]] inline void
-idealDerivativesFor(std::index_sequence<N...>, const ChainLanes &c, const double *__restrict x,
-                    double *__restrict first, double *__restrict second) {
-    ((c.stages == N + 1 ? logDerivativesOf<true, N + 1>(c, x, first, second) : void()), ...);
+idealExtremeTermsFor(std::index_sequence<N...>, const ChainLanes &c, const double *__restrict x,
+                     double *__restrict slope, double *__restrict curve, double *__restrict den) {
+    ((c.stages == N + 1 ? extremeTermsOf<true, N + 1>(c, x, slope, curve, den) : void()), ...);
 }
 constexpr auto kEveryStageCount = std::make_index_sequence<kMostStages>();
 
@@ -747,43 +740,46 @@ QUILLANE_VECTOR_CLONES void idealRowNorms(const ChainLanes &c, const double *x, 
     idealRowNormsFor(kEveryStageCount, c, x, xn, skip, rows, levels);
 }
 
+// The top and, between the first and the last peak, the least and the
+// largest level, in one pass down the rows, four lanes at a time in
+// registers. The largest level between two peaks is the higher of the
+// peaks, the least the least since the first peak when the last is reached:
+// both follow from the rows in order.
 QUILLANE_VECTOR_CLONES void topAndRipple(const Lanes *levels, const double *x, std::size_t points,
                                          RippleLanes &r) {
-    // Four lanes at a time down the rows, three times, in registers: the
-    // first and last peak as the least and the largest row that is one.
-    const Quad none = Quad{} + static_cast<double>(points), huge = Quad{} + HUGE_VAL;
+    using Mask = decltype(Quad{} < Quad{});
+    const Quad huge = Quad{} + HUGE_VAL;
     for (std::size_t j = 0; j < kLanes; j += kQuad) {
         auto row = [&](std::size_t i) -> const QuadAt & { return quad(levels[i].data() + j); };
         Quad top = quad(r.top.data() + j), topAt = quad(r.topAt.data() + j);
-        for (std::size_t i = 0; i < points; ++i) {
+        auto higher = [&](std::size_t i) {
             const Quad here = row(i);
-            const auto higher = here > top;
-            topAt = higher ? Quad{} + x[i] : topAt;
-            top = higher ? here : top;
-        }
-        Quad first = none, last = {}, firstAt = {}, lastAt = {};
+            const Mask above = here > top;
+            topAt = above ? Quad{} + x[i] : topAt;
+            top = above ? here : top;
+        };
+        higher(0);
+        Quad least = huge, lo = huge, hi = -huge, firstAt = {}, lastAt = {};
+        Mask seen = {};
         for (std::size_t i = 1; i + 1 < points; ++i) {
-            const Quad here = row(i), at = Quad{} + static_cast<double>(i), where = Quad{} + x[i];
-            const auto peak = (here >= row(i - 1)) & (here > row(i + 1));
-            const Quad candidate = peak ? at : none;
-            const auto earlier = candidate < first;
-            first = earlier ? candidate : first;
-            firstAt = earlier ? where : firstAt;
-            last = peak ? at : last;
+            higher(i);
+            const Quad here = row(i), where = Quad{} + x[i];
+            const Mask peak = (here >= row(i - 1)) & (here > row(i + 1));
+            const Mask first = peak & ~seen;
+            least = first ? here : (here < least ? here : least);
+            lo = peak & seen ? least : lo;
+            hi = peak & (here > hi) ? here : hi;
+            firstAt = first ? where : firstAt;
             lastAt = peak ? where : lastAt;
+            seen |= peak;
         }
-        Quad lo = huge, hi = -huge;
-        for (std::size_t i = 0; i < points; ++i) {
-            const Quad at = Quad{} + static_cast<double>(i);
-            const auto inside = (at >= first) & (at <= last);
-            const Quad here = row(i), low = inside ? here : huge, high = inside ? here : -huge;
-            lo = low < lo ? low : lo;
-            hi = high > hi ? high : hi;
-        }
-        const auto two = first < last;
+        if (points > 1)
+            higher(points - 1);
+        // lo is set at a second peak only.
+        const Mask two = lo < huge;
         quad(r.top.data() + j) = top;
         quad(r.topAt.data() + j) = topAt;
-        quad(r.lo.data() + j) = two ? lo : huge;
+        quad(r.lo.data() + j) = lo;
         quad(r.hi.data() + j) = two ? hi : -huge;
         quad(r.firstAt.data() + j) = firstAt;
         quad(r.lastAt.data() + j) = lastAt;
@@ -797,18 +793,16 @@ QUILLANE_VECTOR_CLONES void topAndRipple(const Lanes *levels, const double *x, s
 QUILLANE_VECTOR_CLONES void levelExtreme(const ChainLanes &c, double lowest, double highest,
                                          bool maximum, double *__restrict xs,
                                          double *__restrict level) {
-    Lanes first, second;
-    const double n = static_cast<double>(c.stages);
+    Lanes slopes, curves, dens;
     for (int step = 0; step < 3; ++step) {
-        c.ideal ? idealDerivativesFor(kEveryStageCount, c, xs, first.data(), second.data())
-                : logDerivativesOf<false>(c, xs, first.data(), second.data());
+        c.ideal ? idealExtremeTermsFor(kEveryStageCount, c, xs, slopes.data(), curves.data(),
+                                       dens.data())
+                : extremeTermsOf<false>(c, xs, slopes.data(), curves.data(), dens.data());
         for (std::size_t j = 0; j < kLanes; ++j) {
-            // The slope times X and the curvature times X^2, for one
-            // division.
-            const double x = xs[j];
-            const double slope = n - first[j] * x, curve = -n - second[j] * (x * x);
+            // D > 0: the signs are those of the slope and the curvature.
+            const double x = xs[j], slope = slopes[j], curve = curves[j];
             const double uphill = maximum ? (slope > 0 ? 0.01 : -0.01) * x : 0.0;
-            double dx = !maximum || curve < 0 ? -slope * x / curve : uphill;
+            double dx = !maximum || curve < 0 ? -slope * x * dens[j] / curve : uphill;
             dx = std::fabs(dx) <= 0.1 * x ? dx : uphill;
             const double next = x + dx;
             xs[j] = next < lowest ? lowest : (next > highest ? highest : next);
