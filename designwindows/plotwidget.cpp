@@ -107,6 +107,8 @@ std::optional<double> levelAt(const std::vector<PlotPoint> &points, double f, Of
 
 // The legend's sample line, and its entry for the right axis.
 constexpr double kLegendLine = 22;
+// How far a marker's point reaches from its centre: its radius and half its pen.
+constexpr double kMarkerReach = 5;
 QString phaseLegend(bool delay) {
     return delay ? QStringLiteral("Group delay (right axis)")
                  : QStringLiteral("Phase (right axis)");
@@ -454,6 +456,14 @@ std::vector<QRectF> PlotWidget::markerLabelBoxes(const QRectF &rect) const {
     return markerLabels(frame(rect), QFontMetricsF(font()));
 }
 
+std::vector<QPointF> PlotWidget::markerPoints(const QRectF &rect) const {
+    const Frame fr = frame(rect);
+    std::vector<QPointF> points;
+    for (const PlotMarker &marker : m_markers)
+        points.push_back(QPointF(fr.x(marker.frequency), fr.y(marker.level)));
+    return points;
+}
+
 QRectF PlotWidget::legendBox(const QRectF &rect) const {
     return legendBox(frame(rect), QFontMetricsF(font()));
 }
@@ -480,45 +490,57 @@ QRectF PlotWidget::legendBox(const Frame &fr, const QFontMetricsF &metrics) cons
 std::vector<QRectF> PlotWidget::markerLabels(const Frame &fr, const QFontMetricsF &metrics) const {
     // From left to right: the left half of the markers label to the left of
     // their points, the right half to the right, so that a close pair (the
-    // half-power points at a high Q) reads apart; a label that would leave the
-    // plot or meet the legend goes to the other side, and one that would
-    // still cover another or the legend goes a line lower.
+    // edges of a narrow band) reads apart. A label stays inside the plot and
+    // clear of the legend, of the labels placed before it and of every
+    // marker's point: where its side has no room it goes a line lower or
+    // higher there, else to the other side, and so on further off; a label
+    // with no room anywhere is left out (an empty box) rather than drawn over
+    // another.
     std::vector<std::size_t> order(m_markers.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
         return m_markers[a].frequency < m_markers[b].frequency;
     });
+    const auto pointOf = [&fr](const PlotMarker &marker) {
+        return QPointF(fr.x(marker.frequency), fr.y(marker.level));
+    };
+    std::vector<QRectF> taken;
+    if (const QRectF legend = legendBox(fr, metrics); !legend.isEmpty())
+        taken.push_back(legend);
+    // Each point as drawOver() draws it: a circle of radius 4 and its pen.
+    for (const PlotMarker &marker : m_markers)
+        taken.push_back(QRectF(pointOf(marker) - QPointF(kMarkerReach, kMarkerReach),
+                               QSizeF(2 * kMarkerReach, 2 * kMarkerReach)));
+    const double h = metrics.height();
+    const int lines = int(std::ceil(fr.plot.height() / h));
     std::vector<QRectF> boxes(m_markers.size());
-    std::vector<QRectF> placed;
-    const QRectF legend = legendBox(fr, metrics);
-    if (!legend.isEmpty())
-        placed.push_back(legend);
     for (std::size_t rank = 0; rank < order.size(); ++rank) {
         const PlotMarker &marker = m_markers[order[rank]];
-        const QPointF p(fr.x(marker.frequency), fr.y(marker.level));
+        const QPointF p = pointOf(marker);
         const double w = metrics.horizontalAdvance(marker.label);
-        const double h = metrics.height();
-        bool left = order.size() == 1 ? p.x() < fr.plot.center().x() : 2 * rank + 1 < order.size();
-        if (left && p.x() - w - 7 < fr.plot.left())
-            left = false;
-        else if (!left && p.x() + 7 + w > fr.plot.right())
-            left = true;
-        const auto at = [&](bool toLeft) {
-            return QRectF(toLeft ? p.x() - w - 7 : p.x() + 7, p.y() - 6 - metrics.ascent(), w, h);
+        const bool left =
+            order.size() == 1 ? p.x() < fr.plot.center().x() : 2 * rank + 1 < order.size();
+        const auto fits = [&](const QRectF &box) {
+            return fr.plot.contains(box) &&
+                   std::none_of(taken.begin(), taken.end(),
+                                [&box](const QRectF &other) { return box.intersects(other); });
         };
-        QRectF box = at(left);
-        if (box.intersects(legend)) {
-            const QRectF other = at(!left);
-            if (!other.intersects(legend) && other.left() >= fr.plot.left() &&
-                other.right() <= fr.plot.right())
-                box = other;
-        }
-        const auto covers = [&box](const QRectF &other) { return box.intersects(other); };
-        while (std::any_of(placed.begin(), placed.end(), covers) && box.bottom() < fr.plot.bottom())
-            box.translate(0, h);
-        placed.push_back(box);
-        boxes[order[rank]] = box;
+        const auto at = [&](bool toLeft, int shift) {
+            return QRectF(toLeft ? p.x() - w - 7 : p.x() + 7,
+                          p.y() - 6 - metrics.ascent() + shift * h, w, h);
+        };
+        // Its own side n lines off, then the other side a line nearer: the
+        // inner side of a close pair is where the other label stands.
+        QRectF chosen;
+        for (int n = 0; n <= lines + 1 && chosen.isNull(); ++n)
+            for (const auto &[toLeft, shift] : {std::pair{left, n}, std::pair{left, -n},
+                                                std::pair{!left, n - 1}, std::pair{!left, 1 - n}})
+                if (chosen.isNull() && (toLeft == left || n > 0) && fits(at(toLeft, shift)))
+                    chosen = at(toLeft, shift);
+        if (!chosen.isNull())
+            taken.push_back(chosen);
+        boxes[order[rank]] = chosen;
     }
     return boxes;
 }
@@ -734,8 +756,9 @@ void PlotWidget::drawOver(QPainter &painter, const QRectF &rect, const Frame &fr
         painter.setBrush(kBackground);
         painter.drawEllipse(p, 4, 4);
         painter.setBrush(Qt::NoBrush);
-        painter.drawText(QPointF(labels[i].left(), labels[i].top() + metrics.ascent()),
-                         marker.label);
+        if (!labels[i].isNull())
+            painter.drawText(QPointF(labels[i].left(), labels[i].top() + metrics.ascent()),
+                             marker.label);
     }
     if (onScreen && m_cursor && *m_cursor >= fr.fMin && *m_cursor <= fr.fMax) {
         const double x = fr.x(*m_cursor);

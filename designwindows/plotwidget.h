@@ -127,8 +127,11 @@ class PlotWidget : public QWidget {
     QString readout() const;
 
     // Where the labels of the markers and the legend stand when the plot is
-    // drawn into `rect`, one box per marker in their order.
+    // drawn into `rect`, one box per marker in their order (an empty one for
+    // a label left out, with no room clear of the others).
     std::vector<QRectF> markerLabelBoxes(const QRectF &rect) const;
+    // The centres of the markers' points there, in their order.
+    std::vector<QPointF> markerPoints(const QRectF &rect) const;
     QRectF legendBox(const QRectF &rect) const;
 
     // The whole plot into `rect` of any painter (widget, image, SVG); the

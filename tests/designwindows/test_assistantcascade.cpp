@@ -829,6 +829,41 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
         QCOMPARE(quillane::testing::tabProblems(m_window, field("f1")), QStringList());
     }
 
+    // The edge markers' labels stand apart, clear of the legend and of both
+    // points, inside the plot, for one stage and cascades on octave and
+    // third-octave bands; one window for them all, at its first size.
+    void edgeLabelsApart() {
+        QVERIFY(openWindow());
+        const struct {
+            const char *name, *order, *f1, *f2;
+        } bands[] = {{"one stage at Q 4", "1", nullptr, nullptr},
+                     {"octave in 4", "4", "707.946", "1412.538"},
+                     {"third octave in 4", "4", "890.899", "1122.46"},
+                     {"third octave in 2", "2", "890.899", "1122.46"},
+                     {"one stage again", "1", nullptr, nullptr}};
+        for (const auto &band : bands) {
+            choose("order", QLatin1String(band.order));
+            if (band.f1) {
+                retype(field("f1"), localised(QLatin1String(band.f1)));
+                retype(field("f2"), localised(QLatin1String(band.f2)));
+            }
+            QCOMPARE(bool(m_window->cascade()), band.f1 != nullptr);
+            const QRectF rect = plot()->rect();
+            const std::vector<QRectF> boxes = plot()->markerLabelBoxes(rect);
+            const std::vector<QPointF> points = plot()->markerPoints(rect);
+            QCOMPARE(boxes.size(), std::size_t(2));
+            const QRectF legend = plot()->legendBox(rect);
+            for (const QRectF &box : boxes) {
+                QVERIFY2(!box.isNull() && rect.contains(box), band.name);
+                QVERIFY2(!box.intersects(legend), band.name);
+                for (const QPointF &point : points)
+                    QVERIFY2(!box.intersects(QRectF(point - QPointF(4, 4), QSizeF(8, 8))),
+                             band.name);
+            }
+            QVERIFY2(!boxes[0].intersects(boxes[1]), band.name);
+        }
+    }
+
     // A stage's designs are compared by error and the chain's noise: at the
     // window's first size those columns are in view beside the parts, though
     // the op-amp's name widens the figures' headings; one stage again has

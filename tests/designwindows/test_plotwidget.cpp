@@ -513,24 +513,41 @@ class TestPlotWidget : public QObject {
     void markerLabels_data() {
         QTest::addColumn<QList<double>>("frequencies");
         QTest::addColumn<double>("level");
+        QTest::addColumn<QSize>("size");
+        const QSize wide(700, 380);
+        // The plot of the Design Assistant at scale 2 on a 1280x800 screen.
+        const QSize small(347, 205);
         // The half-power points of 100 kHz at Q 20 with a slow op-amp, both
         // left of the middle of the axis.
-        QTest::newRow("close pair left of the middle") << QList<double>{95e3, 99.8e3} << -3.0;
-        QTest::newRow("close pair across the middle") << QList<double>{97.5e3, 102.5e3} << -3.0;
-        QTest::newRow("close pair at the left edge") << QList<double>{10.2e3, 10.5e3} << -3.0;
-        QTest::newRow("close pair at the right edge") << QList<double>{950e3, 990e3} << -3.0;
-        QTest::newRow("three") << QList<double>{99e3, 100e3, 101e3} << -3.0;
-        QTest::newRow("one") << QList<double>{30e3} << -3.0;
+        QTest::newRow("close pair left of the middle")
+            << QList<double>{95e3, 99.8e3} << -3.0 << wide;
+        QTest::newRow("close pair across the middle")
+            << QList<double>{97.5e3, 102.5e3} << -3.0 << wide;
+        QTest::newRow("close pair at the left edge")
+            << QList<double>{10.2e3, 10.5e3} << -3.0 << wide;
+        QTest::newRow("close pair at the right edge")
+            << QList<double>{950e3, 990e3} << -3.0 << wide;
+        QTest::newRow("three") << QList<double>{99e3, 100e3, 101e3} << -3.0 << wide;
+        QTest::newRow("one") << QList<double>{30e3} << -3.0 << wide;
         // A peak at the top right, its labels where the legend stands.
-        QTest::newRow("one under the legend") << QList<double>{700e3} << 6.0;
-        QTest::newRow("pair under the legend") << QList<double>{600e3, 750e3} << 6.0;
+        QTest::newRow("one under the legend") << QList<double>{700e3} << 6.0 << wide;
+        QTest::newRow("pair under the legend") << QList<double>{600e3, 750e3} << 6.0 << wide;
+        // The edges of third-octave and octave bands at 100 kHz in a small
+        // plot, where a label beside its point would meet the legend.
+        QTest::newRow("third octave, small") << QList<double>{89.1e3, 112.2e3} << -3.0 << small;
+        QTest::newRow("octave, small") << QList<double>{70.7e3, 141.4e3} << -3.0 << small;
+        QTest::newRow("third octave near the top, small")
+            << QList<double>{89.1e3, 112.2e3} << 3.0 << small;
+        QTest::newRow("pair under the legend, small")
+            << QList<double>{600e3, 750e3} << 6.0 << small;
     }
 
-    // Marker labels never cover one another or the legend, and stay in the
-    // picture.
+    // Marker labels never cover one another, the legend or a marker's point,
+    // and stay in the plot.
     void markerLabels() {
         QFETCH(QList<double>, frequencies);
         QFETCH(double, level);
+        QFETCH(QSize, size);
         std::vector<PlotPoint> points;
         for (int i = 0; i <= 200; ++i)
             points.push_back({10e3 * std::pow(100.0, i / 200.0), -20.0 * (i % 3), NAN});
@@ -540,7 +557,7 @@ class TestPlotWidget : public QObject {
         for (const double f : frequencies)
             markers.push_back({quillane::frequencyText(f, '.'), f, level, Qt::black});
         plot.setMarkers(markers);
-        const QRectF rect(0, 0, 700, 380);
+        const QRectF rect(QPointF(0, 0), size);
         const std::vector<QRectF> boxes = plot.markerLabelBoxes(rect);
         const QRectF legend = plot.legendBox(rect);
         QVERIFY(!legend.isEmpty());
@@ -553,6 +570,12 @@ class TestPlotWidget : public QObject {
                 QVERIFY2(
                     !boxes[i].intersects(boxes[j]),
                     qPrintable(markers[i].label + QStringLiteral(" covers ") + markers[j].label));
+            // Each point is drawn as a circle of radius 4 about its place.
+            const std::vector<QPointF> points = plot.markerPoints(rect);
+            for (std::size_t j = 0; j < points.size(); ++j)
+                QVERIFY2(!boxes[i].intersects(QRectF(points[j] - QPointF(4, 4), QSizeF(8, 8))),
+                         qPrintable(markers[i].label + QStringLiteral(" covers the point of ") +
+                                    markers[j].label));
         }
     }
 
