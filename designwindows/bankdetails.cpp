@@ -274,7 +274,7 @@ QByteArray bandsCsv(const BankResult &result) {
 
 BankNoise bankNoise(const BankDocument &d) {
     return {noiseOptions(d.options), d.options.rank == DesignOptions::Rank::Noise,
-            d.options.maxError};
+            d.options.maxError, d.options.maxDeviationDb};
 }
 
 std::variant<BankResult, design::Failure> designBankResult(const design::BankOptions &options,
@@ -287,6 +287,7 @@ std::variant<BankResult, design::Failure> designBankResult(const design::BankOpt
     if (noise.quietest && !options.filterClass) {
         first.rank = design::CascadeRank::Noise;
         first.maxError = noise.maxError;
+        first.maxDeviationDb = noise.maxDeviationDb;
         first.noise = noise.options;
         first.shareCapacitorsWithin.reset();
     }
@@ -395,9 +396,13 @@ BankView bankView(const BankResult &result, const BankDocument &inputs,
         view.status += QStringLiteral(" Each band has its quietest design within the error limit.");
     else if (bank.bands.front().cascade &&
              bank.bands.front().cascade->rank == design::CascadeRank::Noise)
-        view.status += QStringLiteral(" Each band has its quietest chain within %1 dB of the "
-                                      "least deviation.")
-                           .arg(shortNumber(design::kQuietDeviationMarginDb, 3, sep));
+        view.status +=
+            inputs.options.maxDeviationDb
+                ? QStringLiteral(" Each band has its quietest chain within %1 dB of the prototype.")
+                      .arg(shortNumber(*inputs.options.maxDeviationDb, 3, sep))
+                : QStringLiteral(" Each band has its quietest chain within %1 dB of the "
+                                 "least deviation.")
+                      .arg(shortNumber(design::kQuietDeviationMarginDb, 3, sep));
     if (saved && !saved->empty())
         if (const int differ = differences(*saved, bank); differ > 0)
             view.status += QStringLiteral(" %1 bands differ from the parts saved in the file; "

@@ -27,13 +27,15 @@ struct BankResult {
     double milliseconds = 0; // what designing took
 };
 
-// What the bank's noise is worked out with, and whether each one-stage band
-// takes its quietest design within the error limit (nothing: its best error
-// plus half a point) in place of its best.
+// What the bank's noise is worked out with, and whether each band takes its
+// quietest design in place of its best: a one-stage band within the error
+// limit (nothing: its best error plus half a point), a cascade band within
+// the deviation limit in dB (nothing: its least deviation plus 0.1 dB).
 struct BankNoise {
     design::NoiseOptions options;
     bool quietest = false;
     std::optional<double> maxError;
+    std::optional<double> maxDeviationDb;
 };
 
 // The noise settings of a bank's inputs.

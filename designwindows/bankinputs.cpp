@@ -149,6 +149,8 @@ BankInputs::BankInputs(char separator, QWidget *parent) : QWidget(parent), m_sep
     stages->addRow(QStringLiteral("Class"), m_class);
 
     m_options = new DesignOptionsPanel(m_separator);
+    // A band of several stages ranked by noise keeps within a deviation.
+    m_options->offerDeviationLimit();
     column->addWidget(m_options);
 
     QFormLayout *sharing = addInputGroup(column, QStringLiteral("Capacitor sharing"));

@@ -6,6 +6,8 @@
 #include "app/mainwindow.h"
 #include "app/toolwindows.h"
 #include "design/bank.h"
+#include "design/circuit.h"
+#include "design/series.h"
 #include "design/values.h"
 #include "designwindows/designassistant.h"
 #include "designwindows/designfile.h"
@@ -32,6 +34,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <cmath>
@@ -99,6 +102,46 @@ class TestFilterBank : public quillane::testing::WindowFixture<FilterBank> {
         QVERIFY2(index >= 0, qPrintable(text));
         box->setCurrentIndex(index);
         QVERIFY(settled());
+    }
+
+    // An octave bank of two-stage bands, 1k0 to 4k0, from E96 resistors with
+    // the NE5532, ranked by noise: there a deviation limit of 0.3 dB moves
+    // every band's chain off the one the default limit chooses.
+    void quietCascadeBank() {
+        choose(combo("system"), QStringLiteral("Octave"));
+        choose(combo("first_band"), QStringLiteral("1k0"));
+        choose(combo("last_band"), QStringLiteral("4k0"));
+        choose(combo("resistor_series"), QStringLiteral("E96"));
+        QComboBox *amp = combo("opamp");
+        amp->setCurrentIndex(amp->findText(QStringLiteral("NE5532"), Qt::MatchStartsWith));
+        QVERIFY(settled());
+        choose(combo("order"), QStringLiteral("2"));
+        choose(combo("rank"), QStringLiteral("noise"));
+    }
+
+    // Each band's chain as the engine chooses it for the band alone, with
+    // the parts and op-amp of quietCascadeBank(), by noise within `limit`
+    // (nothing: the default).
+    static design::CascadeDesign quietChain(const design::BankBand &band,
+                                            std::optional<double> limit) {
+        const design::OpAmpModel *ne5532 = design::findOpAmp("NE5532");
+        design::SearchOptions search;
+        search.resistorSeries = design::findSeries("E96");
+        search.opamp = design::OpAmp{ne5532->gbw, 1e5, ne5532->slewRate};
+        design::CascadeOptions options;
+        options.rank = design::CascadeRank::Noise;
+        options.maxDeviationDb = limit;
+        options.noise.opamp = {ne5532->en, ne5532->in, ne5532->fc};
+        options.noise.swing = ne5532->swing;
+        return std::get<design::CascadeDesign>(
+            design::designCascade(band.cascade->target, search, options));
+    }
+
+    static std::vector<std::size_t> picks(const design::CascadeDesign &chain) {
+        std::vector<std::size_t> chosen;
+        for (const auto &stage : chain.stages)
+            chosen.push_back(stage.chosen);
+        return chosen;
     }
 
     // A fingerprint of what the window shows: its inputs and both tables.
@@ -311,6 +354,16 @@ class TestFilterBank : public quillane::testing::WindowFixture<FilterBank> {
         QTest::newRow("tolerance too large") << "c_tolerance"
                                              << "60"
                                              << "C tolerance (%) must be at most 50";
+        // Typed where it applies: bands of several stages ranked by noise.
+        QTest::newRow("deviation limit negative") << "max_deviation"
+                                                  << "-0.2"
+                                                  << "Deviation limit (dB) must be at least 0";
+        QTest::newRow("deviation limit above 10 dB") << "max_deviation"
+                                                     << "11"
+                                                     << "Deviation limit (dB) must be at most 10";
+        QTest::newRow("deviation limit not a value") << "max_deviation"
+                                                     << "0.2 dB"
+                                                     << "is not a value";
     }
 
     // A bad input marks its field and says why in the status line; the last
@@ -322,6 +375,11 @@ class TestFilterBank : public quillane::testing::WindowFixture<FilterBank> {
         bad = localised(bad);
         says = localised(says);
         QVERIFY(openBank());
+        if (name == "max_deviation") {
+            choose(combo("system"), QStringLiteral("Octave"));
+            choose(combo("order"), QStringLiteral("2"));
+            choose(combo("rank"), QStringLiteral("noise"));
+        }
         QLineEdit *edit = field(name.toLatin1().constData());
         const QString good = edit->text();
         const QStringList before = shown();
@@ -353,6 +411,115 @@ class TestFilterBank : public quillane::testing::WindowFixture<FilterBank> {
         const auto match = figure.match(status());
         QVERIFY2(match.hasMatch(), qPrintable(status()));
         QCOMPARE(match.captured(1), QLocale::system().decimalPoint());
+    }
+
+    // The deviation limit takes part where a band's chain is ranked by noise
+    // alone: there each band's chain is the quietest within the limit typed,
+    // as the engine chooses it for that band on its own (and so the cascade
+    // command and the Design Assistant); a limit no chain meets leaves no
+    // bank, and the message says which band.
+    void deviationLimit() {
+        QVERIFY(openBank());
+        QLineEdit *limit = field("max_deviation");
+        QVERIFY(limit->isVisibleTo(m_window));
+        QVERIFY(!limit->isEnabled());
+        choose(combo("rank"), QStringLiteral("noise"));
+        QVERIFY(!limit->isEnabled()); // one stage keeps within the error limit
+        QVERIFY(field("max_error")->isEnabled());
+        quietCascadeBank();
+        QVERIFY(limit->isEnabled());
+        QVERIFY(!field("max_error")->isEnabled());
+        const design::BankDesign byDefault = bank();
+        const QString defaultStatus = status();
+        QVERIFY2(defaultStatus.contains(QStringLiteral("of the least deviation")),
+                 qPrintable(defaultStatus));
+
+        retype(limit, localised(QStringLiteral("0.3")));
+        QVERIFY(m_window->isModified());
+        QCOMPARE(bank().bands.size(), std::size_t(3));
+        for (std::size_t i = 0; i < bank().bands.size(); ++i) {
+            const design::CascadeDesign &chain = *bank().bands[i].cascade;
+            const design::CascadeDesign alone = quietChain(bank().bands[i], 0.3);
+            QCOMPARE(picks(chain), picks(alone));
+            QCOMPARE(chain.deviationLimitDb, 0.3);
+            QVERIFY(chain.deviationDb <= 0.3);
+            QCOMPARE(picks(*byDefault.bands[i].cascade),
+                     picks(quietChain(byDefault.bands[i], std::nullopt)));
+            // The limit binds: each band's chain is another than by default.
+            QVERIFY(picks(chain) != picks(*byDefault.bands[i].cascade));
+        }
+        QVERIFY2(status().contains(
+                     localised(QStringLiteral("quietest chain within 0.3 dB of the prototype"))),
+                 qPrintable(status()));
+        QCOMPARE(bands()->item(1, 3)->text().split(QStringLiteral(" / "))[0],
+                 QString::fromStdString(design::resistorText(
+                     bank().bands[1].cascade->stages[0].design().parts.r1, separator())));
+
+        // Tighter than any chain of the first band comes.
+        retype(limit, localised(QStringLiteral("0.05")));
+        QVERIFY2(status().startsWith(
+                     QStringLiteral("Band 1k0: No chain comes within the deviation limit")),
+                 qPrintable(status()));
+        QVERIFY(!m_window->result());
+        QCOMPARE(bands()->rowCount(), 0);
+
+        // By error, or with a class, the limit takes no part.
+        retype(limit, localised(QStringLiteral("0.3")));
+        choose(combo("rank"), QStringLiteral("error"));
+        QVERIFY(!limit->isEnabled());
+        for (const auto &band : bank().bands)
+            QCOMPARE(band.cascade->rank, design::CascadeRank::Deviation);
+        choose(combo("rank"), QStringLiteral("noise"));
+        QVERIFY(limit->isEnabled());
+        combo("filter_class")->setCurrentIndex(1);
+        QVERIFY(!limit->isEnabled());
+        QCOMPARE(quillane::typedText(limit), localised(QStringLiteral("0.3"))); // kept for later
+    }
+
+    void deviationLimitSavedAndOpened_data() {
+        QTest::addColumn<QString>("limit"); // in dB; empty: the default, not written
+        QTest::newRow("a limit typed") << "0.3";
+        QTest::newRow("the default, as files before it") << "";
+    }
+
+    // The deviation limit goes into the bank file and comes back from it: the
+    // same field, the same chains. A file without one (as those written
+    // before it could be given) opens with the default.
+    void deviationLimitSavedAndOpened() {
+        QFETCH(QString, limit);
+        QVERIFY(openBank());
+        quietCascadeBank();
+        if (!limit.isEmpty())
+            retype(field("max_deviation"), localised(limit));
+        // A cascade's bands have no Q of the bank's: the unused field keeps
+        // whatever was typed in it, not saved.
+        const auto shownButQ = [this] {
+            return without(shown(), QStringLiteral("q"), quillane::typedText(field("q")));
+        };
+        const QStringList before = shownButQ();
+        const QString said = status().section(QStringLiteral(". "), 1);
+        const auto file = savedJson(QStringLiteral("quiet"));
+        QVERIFY2(file, this->said().constData());
+        const QJsonObject inputs = file->value("inputs").toObject();
+        QCOMPARE(inputs.value("rank").toString(), QStringLiteral("noise"));
+        QCOMPARE(inputs.value("order").toInt(), 2);
+        QCOMPARE(inputs.contains("max_deviation_db"), !limit.isEmpty());
+        if (!limit.isEmpty())
+            QCOMPARE(inputs.value("max_deviation_db").toDouble(), limit.toDouble());
+
+        QTest::keyClick(m_window, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(settled());
+        QVERIFY(shownButQ() != before);
+        QVERIFY2(opened(QStringLiteral("quiet")), this->said().constData());
+        QCOMPARE(shownButQ(), before);
+        QCOMPARE(field("max_deviation")->text(), localised(limit));
+        QVERIFY(field("max_deviation")->isEnabled());
+        QCOMPARE(status().section(QStringLiteral(". "), 1), said);
+        for (const auto &band : bank().bands)
+            QCOMPARE(picks(*band.cascade),
+                     picks(quietChain(band, limit.isEmpty() ? std::nullopt
+                                                            : std::optional(limit.toDouble()))));
+        QVERIFY(!m_window->isModified());
     }
 
     void noBankLeavesNoResults_data() {
@@ -684,6 +851,14 @@ class TestFilterBank : public quillane::testing::WindowFixture<FilterBank> {
                                             << "share_capacitors_within_percent";
         QTest::newRow("unknown op-amp")
             << with("{\"gbw_hz\": 3000000}", "{\"model\": \"nonesuch\"}") << "opamp.model";
+        QTest::newRow("deviation limit negative")
+            << with("\"q\": 3", "\"q\": 3, \"max_deviation_db\": -0.1")
+            << "inputs.max_deviation_db";
+        QTest::newRow("deviation limit above 10 dB")
+            << with("\"q\": 3", "\"q\": 3, \"max_deviation_db\": 11") << "inputs.max_deviation_db";
+        QTest::newRow("deviation limit not a number")
+            << with("\"q\": 3", "\"q\": 3, \"max_deviation_db\": \"0.3\"")
+            << "inputs.max_deviation_db";
         const auto withBands = [&](const char *bands) {
             QByteArray b = good;
             b.insert(b.lastIndexOf('}'), QByteArray(", \"bands\": ") + bands);
