@@ -219,9 +219,23 @@ void FilterBank::openBandInDesignAssistant() {
     AssistantDocument design;
     design.f0 = band.target.f0;
     design.gain = m_result->bank.gain;
-    design.q = m_result->bank.q;
+    design.q = band.target.q;
     design.options = m_inputs->options;
     design.chosen = SavedParts{p.c1, p.r1, p.r2, p.r3};
+    // A band of several stages opens as that cascade, on the band's edges,
+    // with the stages it has here.
+    if (band.cascade && band.cascade->stages.size() > 1) {
+        const design::CascadeTarget &target = band.cascade->target;
+        design.order = target.prototype.order;
+        design.response = int(target.prototype.response);
+        design.rippleDb = target.prototype.rippleDb;
+        design.halfPowerEdges = target.prototype.halfPowerEdge;
+        design.f1 = target.f1;
+        design.f2 = target.f2;
+        design.bandwidth = target.f2 - target.f1;
+        for (const design::Parts *stage : design::bandStages(band))
+            design.stages.push_back({stage->c1, stage->r1, stage->r2, stage->r3});
+    }
     if (auto *assistant = qobject_cast<DocumentWindow *>(m_host->showDesignAssistant()))
         assistant->startFrom(assistantBody(design));
 }

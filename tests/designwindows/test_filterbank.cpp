@@ -1052,13 +1052,28 @@ class TestFilterBank : public quillane::testing::WindowFixture<FilterBank> {
                  qPrintable(plot()->readout()));
     }
 
+    void openBandInDesignAssistant_data() {
+        QTest::addColumn<bool>("cascade");
+        QTest::newRow("one stage") << false;
+        QTest::newRow("two stages by noise within 0.3 dB") << true;
+    }
+
     // Edit > Open Band in Design Assistant: the Design Assistant opens on the
-    // band's target with the bank's options, the band's parts chosen.
+    // band's target with the bank's options, the band's parts chosen; a band
+    // of several stages as that cascade on the band's edges, whose chain the
+    // Assistant's own chain search chooses the same.
     void openBandInDesignAssistant() {
+        QFETCH(bool, cascade);
         QVERIFY(openBank());
-        choose(combo("resistor_series"), QStringLiteral("E96"));
+        if (cascade) {
+            quietCascadeBank();
+            retype(field("max_deviation"), localised(QStringLiteral("0.3")));
+        } else {
+            choose(combo("resistor_series"), QStringLiteral("E96"));
+        }
         QVERIFY(!control<QAction>("edit_open_band")->isEnabled());
-        const int row = int(bands()->findItems(QStringLiteral("2k5"), Qt::MatchExactly)[0]->row());
+        const QString label = cascade ? QStringLiteral("2k0") : QStringLiteral("2k5");
+        const int row = int(bands()->findItems(label, Qt::MatchExactly)[0]->row());
         bands()->setCurrentCell(row, 0);
         QVERIFY(control<QAction>("edit_open_band")->isEnabled());
         const auto band = bank().bands[std::size_t(quillane::listIndexOfRow(bands(), row))];
@@ -1068,14 +1083,36 @@ class TestFilterBank : public quillane::testing::WindowFixture<FilterBank> {
         QVERIFY(assistant);
         QVERIFY(QTest::qWaitFor([assistant] { return !assistant->isBusy(); }, 60000));
         QVERIFY(assistant->inputs());
-        QCOMPARE(assistant->inputs()->f0, band.target.f0);
-        QCOMPARE(assistant->inputs()->q, bank().q);
         QCOMPARE(assistant->inputs()->gain, bank().gain);
         QCOMPARE(assistant->inputs()->options, m_window->inputs()->options);
-        const auto chosen = assistant->chosen()->parts;
-        QCOMPARE((QList<double>{chosen.c1, chosen.r1, chosen.r2, chosen.r3}),
-                 (QList<double>{band.design.parts.c1, band.design.parts.r1, band.design.parts.r2,
-                                band.design.parts.r3}));
+        const auto parts = [](const design::Parts &p) {
+            return QList<double>{p.c1, p.r1, p.r2, p.r3};
+        };
+        if (cascade) {
+            const design::CascadeDesign &chain = *band.cascade;
+            QCOMPARE(assistant->inputs()->order, 2);
+            QCOMPARE(assistant->inputs()->f1, chain.target.f1);
+            QCOMPARE(assistant->inputs()->f2, chain.target.f2);
+            QVERIFY(assistant->cascade());
+            const design::CascadeDesign &shown = *assistant->cascade();
+            QCOMPARE(shown.stages.size(), chain.stages.size());
+            for (std::size_t s = 0; s < chain.stages.size(); ++s)
+                QCOMPARE(parts(shown.stages[s].design().parts),
+                         parts(chain.stages[s].design().parts));
+            QCOMPARE(shown.rank, design::CascadeRank::Noise);
+            QCOMPARE(shown.deviationLimitDb, 0.3);
+            // Its own pick, not the stages kept as the bank sent them.
+            QCOMPARE(picks(shown), picks(chain));
+            const QString details =
+                assistant->findChild<QTextBrowser *>(QStringLiteral("details"))->toPlainText();
+            QVERIFY2(details.contains(QStringLiteral("Ranked by noise: the quietest chain")),
+                     qPrintable(details));
+        } else {
+            QCOMPARE(assistant->inputs()->order, 1);
+            QCOMPARE(assistant->inputs()->f0, band.target.f0);
+            QCOMPARE(assistant->inputs()->q, bank().q);
+            QCOMPARE(parts(assistant->chosen()->parts), parts(band.design.parts));
+        }
         QVERIFY(!assistant->isModified());
         QCOMPARE(assistant->filePath(), QString());
     }
