@@ -314,6 +314,9 @@ int bankCommand(const Invocation &call) {
     Rank rank;
     if (auto problem = take(rank, rankOptions.read(sep)))
         return report(*problem);
+    if (share && rank.byNoise)
+        return report({"--share-caps: capacitor sharing moves bands by their error, which "
+                       "--rank noise does not keep; leave out one of them"});
     const bool cascades = options.order != 1 || options.filterClass;
     if (rank.limitOf && (rank.limitOf->option == kMaxError.option) == cascades)
         return report({std::string(rank.limitOf->option) +

@@ -141,7 +141,8 @@ const BadCase kBad[] = {
     {"noise_with_share",
      {"bank", "--octave", "1", "--rank", "noise", "--share-caps"},
      1,
-     "Capacitor sharing moves bands by their error"},
+     "--share-caps: capacitor sharing moves bands by their error, which --rank noise does not "
+     "keep; leave out one of them"},
     {"max_error_below_best",
      {"bank", "--octave", "1", "--first", "500", "--last", "500", "--rank", "noise", "--max-error",
       "0,1%"},
