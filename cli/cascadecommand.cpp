@@ -16,6 +16,7 @@
 #include "design/noise.h"
 #include "design/values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -283,8 +284,9 @@ std::string text(const Shown &s, char sep) {
     return out;
 }
 
-// "3,1,2": whole numbers apart by commas, whatever the decimal separator.
-std::variant<std::vector<int>, Problem> stageOrder(const std::string &text, char sep) {
+// "3,1,2": whole numbers apart by commas, whatever the decimal separator,
+// each stage of the `stages` once.
+std::variant<std::vector<int>, Problem> stageOrder(const std::string &text, char sep, int stages) {
     std::vector<int> order;
     std::size_t from = 0;
     for (;;) {
@@ -295,9 +297,18 @@ std::variant<std::vector<int>, Problem> stageOrder(const std::string &text, char
             return *problem;
         order.push_back(static_cast<int>(std::get<long long>(number)));
         if (comma == std::string::npos)
-            return order;
+            break;
         from = comma + 1;
     }
+    std::vector<int> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    bool each = sorted.size() == static_cast<std::size_t>(stages);
+    for (std::size_t i = 0; each && i < sorted.size(); ++i)
+        each = sorted[i] == static_cast<int>(i) + 1;
+    if (!each)
+        return Problem{"--stage-order: " + design::quotedInput(text) +
+                       " must name every stage from 1 to " + integerText(stages) + " once"};
+    return order;
 }
 
 } // namespace
@@ -371,7 +382,8 @@ int cascadeCommand(const Invocation &call) {
         if (auto problem = take(target.gain, positiveValue("--gain", gainText, sep)))
             return report(*problem);
     if (stageOrderOption->count() > 0)
-        if (auto problem = take(target.stageOrder, stageOrder(stageOrderText, sep)))
+        if (auto problem =
+                take(target.stageOrder, stageOrder(stageOrderText, sep, target.prototype.order)))
             return report(*problem);
     design::CascadeOptions cascadeOptions;
     for (const auto &at : atTexts) {
