@@ -560,34 +560,20 @@ template <bool kNegated = false> class Range {
 };
 
 // lower_bound(lo) among the values as an index, for values that move
-// through the series a step at a time: walked from where the last one went,
-// as far on again as it went then, which takes a compare or two.
-class Follower {
-  public:
-    explicit Follower(std::span<const double> values)
-        : m_v(values.data()), m_n(static_cast<std::ptrdiff_t>(values.size())) {}
-    std::ptrdiff_t to(double lo) {
-        std::ptrdiff_t i;
-        if (m_started) {
-            i = std::clamp<std::ptrdiff_t>(m_at + m_step, 0, m_n);
-            while (i > 0 && m_v[i - 1] >= lo)
-                --i;
-            while (i < m_n && m_v[i] < lo)
-                ++i;
-        } else {
-            i = std::lower_bound(m_v, m_v + m_n, lo) - m_v;
-            m_started = true;
-        }
-        m_step = i - m_at;
-        m_at = i;
-        return i;
-    }
-
-  private:
-    const double *m_v;
-    std::ptrdiff_t m_n, m_at = 0, m_step = 0;
-    bool m_started = false;
-};
+// through the series a step at a time: walked from where the last one went
+// (`at`), as far on again as it went then (`step`), which takes a compare or
+// two; both move on to this one.
+inline std::ptrdiff_t followTo(const double *v, std::ptrdiff_t n, std::ptrdiff_t &at,
+                               std::ptrdiff_t &step, double lo) {
+    std::ptrdiff_t i = std::clamp<std::ptrdiff_t>(at + step, 0, n);
+    while (i > 0 && v[i - 1] >= lo)
+        --i;
+    while (i < n && v[i] < lo)
+        ++i;
+    step = i - at;
+    at = i;
+    return i;
+}
 
 // The `count` smallest errors offered, rising; on the stack for the counts
 // a window asks for.
@@ -699,9 +685,6 @@ struct Searcher {
         const ExactParts exact(aim);
         if (!exact.possible)
             return kInf;
-        // Where each exact value goes among the series' values, a step on
-        // from where it went at the last capacitance.
-        Follower place1(res), place2(res), place3(res);
         // The count smallest errors, rising.
         SmallestErrors errors(count);
         Gate gate(target, most);
@@ -714,9 +697,11 @@ struct Searcher {
             std::array<double, kBatch> c, r1, r2, r3, f0, gain, q, fLow, fHigh;
         } col;
         std::size_t size = 0;
-        auto add = [&](double c, double r1, double r2, double r3) {
+        // A combination written down, kept when `keep` (else the next one
+        // goes over it): no branch on which neighbours there are.
+        auto add = [&](double c, double r1, double r2, double r3, bool keep) {
             col.c[size] = c, col.r1[size] = r1, col.r2[size] = r2, col.r3[size] = r3;
-            ++size;
+            size += keep;
         };
         auto analyseAll = [&] {
             closedForms(
@@ -733,6 +718,14 @@ struct Searcher {
         };
         const double *v = res.data();
         const auto n = static_cast<std::ptrdiff_t>(res.size());
+        // Where each exact value goes among the series' values: looked up
+        // at the first capacitance, then followed from one to the next.
+        std::ptrdiff_t at1 = 0, at2 = 0, at3 = 0, step1 = 0, step2 = 0, step3 = 0;
+        if (const auto first = exact.at(caps.front())) {
+            at1 = std::lower_bound(v, v + n, first->r1) - v;
+            at2 = std::lower_bound(v, v + n, first->r2) - v;
+            at3 = std::lower_bound(v, v + n, first->r3) - v;
+        }
         for (double c : caps) {
             const auto p = exact.at(c);
             if (!p)
@@ -740,23 +733,23 @@ struct Searcher {
             if (size + kPerCap > kBatch)
                 analyseAll();
             // The values either side of each exact one (one at the ends),
-            // R2's and R3's written out.
-            const std::ptrdiff_t i1 = place1.to(p->r1), i2 = place2.to(p->r2),
-                                 i3 = place3.to(p->r3);
+            // R1's outermost, then R2's, then R3's.
+            const std::ptrdiff_t i1 = followTo(v, n, at1, step1, p->r1),
+                                 i2 = followTo(v, n, at2, step2, p->r2),
+                                 i3 = followTo(v, n, at3, step3, p->r3);
+            const double r1a = v[std::max<std::ptrdiff_t>(i1 - 1, 0)], r1b = v[std::min(i1, n - 1)];
             const double r2a = v[std::max<std::ptrdiff_t>(i2 - 1, 0)], r2b = v[std::min(i2, n - 1)];
             const double r3a = v[std::max<std::ptrdiff_t>(i3 - 1, 0)], r3b = v[std::min(i3, n - 1)];
-            const bool twoR2 = i2 > 0 && i2<n, twoR3 = i3> 0 && i3 < n;
-            for (auto k = std::max<std::ptrdiff_t>(i1 - 1, 0); k < std::min(i1 + 1, n); ++k) {
-                const double r1 = v[k];
-                add(c, r1, r2a, r3a);
-                if (twoR3)
-                    add(c, r1, r2a, r3b);
-                if (twoR2) {
-                    add(c, r1, r2b, r3a);
-                    if (twoR3)
-                        add(c, r1, r2b, r3b);
-                }
-            }
+            const bool two1 = (i1 > 0 && i1 < n), two2 = (i2 > 0 && i2 < n);
+            const bool two3 = (i3 > 0 && i3 < n);
+            add(c, r1a, r2a, r3a, true);
+            add(c, r1a, r2a, r3b, two3);
+            add(c, r1a, r2b, r3a, two2);
+            add(c, r1a, r2b, r3b, two2 && two3);
+            add(c, r1b, r2a, r3a, two1);
+            add(c, r1b, r2a, r3b, two1 && two3);
+            add(c, r1b, r2b, r3a, two1 && two2);
+            add(c, r1b, r2b, r3b, two1 && two2 && two3);
         }
         analyseAll();
         return errors.full() ? errors.last() : kInf;
@@ -803,7 +796,15 @@ struct Searcher {
         Range r3Range(res), r1Range(res);
         Range<true> r2Range(resG);
         Candidate cand{};
-        for (std::size_t k = 0; k < caps.size(); ++k) {
+        // The smaller capacitors put R3 above the range: those before the
+        // first that does not, looked up (the least R3 falls as C rises),
+        // are skipped at once, as the test in the loop would skip them.
+        const double rHighest = res.back();
+        const auto smallest = static_cast<std::size_t>(
+            std::partition_point(capsG.begin(), capsG.end(),
+                                 [&](double perC) { return r3LoC * perC > rHighest; }) -
+            capsG.begin());
+        for (std::size_t k = smallest; k < caps.size(); ++k) {
             const double c = caps[k], perC = capsG[k], twoPiC = 2 * kPi * c;
             // R3 falls as C rises: once it is too low for R1 = R3 / (2 gain)
             // or R2 <= R3 / (4 Q^2 - 2 gain) to reach the range (with room

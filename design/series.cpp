@@ -6,8 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <mutex>
 #include <string>
+#include <utility>
 
 namespace design {
 
@@ -86,22 +86,33 @@ struct Table {
     std::vector<double> values, reciprocals;
 };
 
+Table makeTable(const Series &series) {
+    Table t;
+    for (int decade = kFirstTabled; decade <= kLastTabled; ++decade)
+        for (double mantissa : series.decade)
+            t.values.push_back(seriesValue(std::lround(mantissa * 100), decade));
+    for (double value : t.values)
+        t.reciprocals.push_back(1 / value);
+    return t;
+}
+
+// Each series' table made on its first use: a static of its own, whose
+// guard costs a load once it is made (the searches ask on every call).
+template <std::size_t I> const Table *tableOf() {
+    static const Table table = makeTable(kSeries[I]);
+    return &table;
+}
+
+template <std::size_t... I>
+constexpr std::array<const Table *(*)(), sizeof...(I)> tableMakers(std::index_sequence<I...>) {
+    return {&tableOf<I>...};
+}
+
 const Table *tableFor(const Series &series) {
-    static std::array<std::once_flag, kSeries.size()> once;
-    static std::array<Table, kSeries.size()> tables;
-    for (std::size_t i = 0; i < kSeries.size(); ++i) {
-        if (&series != &kSeries[i])
-            continue;
-        std::call_once(once[i], [&] {
-            auto &t = tables[i];
-            for (int decade = kFirstTabled; decade <= kLastTabled; ++decade)
-                for (double mantissa : series.decade)
-                    t.values.push_back(seriesValue(std::lround(mantissa * 100), decade));
-            for (double value : t.values)
-                t.reciprocals.push_back(1 / value);
-        });
-        return &tables[i];
-    }
+    static constexpr auto makers = tableMakers(std::make_index_sequence<kSeries.size()>());
+    for (std::size_t i = 0; i < kSeries.size(); ++i)
+        if (&series == &kSeries[i])
+            return makers[i]();
     return nullptr;
 }
 
