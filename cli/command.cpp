@@ -70,9 +70,20 @@ std::optional<int> parse(CLI::App &app, const Invocation &call, std::string_view
         app.parse(args);
     } catch (const CLI::ArgumentMismatch &e) {
         const std::string message = e.what();
+        const std::string option = optionOf(message);
         if (message.find("missing") != std::string::npos)
-            return misused(optionOf(message) + ": a value is missing");
-        return misused(optionOf(message) + ": given more than once");
+            return misused(option + ": a value is missing");
+        // "At least 2 required but received 1" and "At Most 2 required but
+        // received 3" are a wrong count of values when the option stands
+        // once: "--edges 700" or "--band 1 2 3".
+        const auto given = std::count(call.args.begin(), end, option);
+        const auto count = message.find(" required but received");
+        if (given < 2 && count != std::string::npos) {
+            const auto number = message.rfind(' ', count - 1);
+            return misused(option + ": takes " + message.substr(number + 1, count - number - 1) +
+                           " values");
+        }
+        return misused(option + ": given more than once");
     } catch (const CLI::ParseError &e) {
         return misused(design::quotedInput(e.what()));
     }
