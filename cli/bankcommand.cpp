@@ -314,6 +314,9 @@ int bankCommand(const Invocation &call) {
     Rank rank;
     if (auto problem = take(rank, rankOptions.read(sep)))
         return report(*problem);
+    if (options.filterClass && rank.byNoise)
+        return report({"--rank: a class bank's stages are chosen for their margin to the mask, "
+                       "not for noise; leave out --rank noise or --class"});
     if (share && rank.byNoise)
         return report({"--share-caps: capacitor sharing moves bands by their error, which "
                        "--rank noise does not keep; leave out one of them"});

@@ -137,7 +137,8 @@ const BadCase kBad[] = {
     {"noise_with_class",
      {"bank", "--octave", "1", "--class", "1", "--rank", "noise"},
      1,
-     "A class bank's stages are chosen for their margin to the mask: rank it by error."},
+     "--rank: a class bank's stages are chosen for their margin to the mask, not for noise; "
+     "leave out --rank noise or --class"},
     {"noise_with_share",
      {"bank", "--octave", "1", "--rank", "noise", "--share-caps"},
      1,
