@@ -1,11 +1,14 @@
 // The design files' reader and writer against what the system can do to
-// them: a full disk, a failing write, a device, a FIFO, hostile kinds.
+// them: a full disk, a failing write, a device, a FIFO, hostile kinds; and
+// what a bank file keeps of a cascade's ranking by noise.
 
 #include "design/values.h"
+#include "designwindows/bankfile.h"
 #include "designwindows/designfile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstdlib>
@@ -168,6 +171,44 @@ TEST(Parse, AHostileKindIsEscaped) {
         std::get<QString>(
             designfile::parse(R"({"format": 1, "kind": "bank"})", QStringLiteral("design"))),
         QStringLiteral("It holds a bank, not a design: open it in the window that wrote it."));
+}
+
+// A bank of cascades ranked by noise keeps its deviation limit through its
+// file, JSON text and all; a file without one, as those written before it
+// could be given, reads with the default (nothing: the least found plus
+// 0.1 dB), and one beyond what the window takes is refused.
+TEST(BankFile, DeviationLimit) {
+    quillane::BankDocument bank;
+    bank.system = 1;
+    bank.first = QStringLiteral("1k0");
+    bank.last = QStringLiteral("4k0");
+    bank.order = 2;
+    bank.options.rank = quillane::DesignOptions::Rank::Noise;
+    bank.options.maxDeviationDb = 0.3;
+    const QByteArray text =
+        designfile::serialize(quillane::bankBody(bank), QString::fromLatin1(quillane::kBankKind));
+    const auto read = quillane::readBankFile(text);
+    ASSERT_TRUE(std::holds_alternative<quillane::BankDocument>(read))
+        << std::get<QString>(read).toStdString();
+    EXPECT_EQ(std::get<quillane::BankDocument>(read), bank);
+
+    QJsonObject body = quillane::bankBody(bank);
+    QJsonObject inputs = body.value(QStringLiteral("inputs")).toObject();
+    EXPECT_EQ(inputs.value(QStringLiteral("max_deviation_db")).toDouble(), 0.3);
+    inputs.remove(QStringLiteral("max_deviation_db"));
+    body.insert(QStringLiteral("inputs"), inputs);
+    const auto older = quillane::readBankBody(body);
+    ASSERT_TRUE(std::holds_alternative<quillane::BankDocument>(older));
+    EXPECT_EQ(std::get<quillane::BankDocument>(older).options.maxDeviationDb, std::nullopt);
+    EXPECT_EQ(std::get<quillane::BankDocument>(older).options.rank,
+              quillane::DesignOptions::Rank::Noise);
+
+    inputs.insert(QStringLiteral("max_deviation_db"), 10.5);
+    body.insert(QStringLiteral("inputs"), inputs);
+    const auto wide = quillane::readBankBody(body);
+    ASSERT_TRUE(std::holds_alternative<QString>(wide));
+    EXPECT_TRUE(std::get<QString>(wide).contains(QStringLiteral("inputs.max_deviation_db")))
+        << std::get<QString>(wide).toStdString();
 }
 
 } // namespace
