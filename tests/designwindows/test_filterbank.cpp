@@ -1053,9 +1053,10 @@ class TestFilterBank : public quillane::testing::WindowFixture<FilterBank> {
     }
 
     void openBandInDesignAssistant_data() {
-        QTest::addColumn<bool>("cascade");
-        QTest::newRow("one stage") << false;
-        QTest::newRow("two stages by noise within 0.3 dB") << true;
+        QTest::addColumn<QString>("response"); // of a band of two stages; empty: one stage
+        QTest::newRow("one stage") << "";
+        QTest::newRow("two Butterworth stages by noise within 0.3 dB") << "Butterworth";
+        QTest::newRow("two Chebyshev stages of 1 dB ripple by error") << "Chebyshev";
     }
 
     // Edit > Open Band in Design Assistant: the Design Assistant opens on the
@@ -1063,11 +1064,17 @@ class TestFilterBank : public quillane::testing::WindowFixture<FilterBank> {
     // of several stages as that cascade on the band's edges, whose chain the
     // Assistant's own chain search chooses the same.
     void openBandInDesignAssistant() {
-        QFETCH(bool, cascade);
+        QFETCH(QString, response);
+        const bool cascade = !response.isEmpty(), byNoise = response == "Butterworth";
         QVERIFY(openBank());
         if (cascade) {
             quietCascadeBank();
             retype(field("max_deviation"), localised(QStringLiteral("0.3")));
+            if (!byNoise) {
+                choose(combo("rank"), QStringLiteral("error"));
+                choose(combo("response"), response);
+                retype(field("ripple"), QStringLiteral("1"));
+            }
         } else {
             choose(combo("resistor_series"), QStringLiteral("E96"));
         }
@@ -1091,6 +1098,8 @@ class TestFilterBank : public quillane::testing::WindowFixture<FilterBank> {
         if (cascade) {
             const design::CascadeDesign &chain = *band.cascade;
             QCOMPARE(assistant->inputs()->order, 2);
+            QCOMPARE(assistant->inputs()->response, int(chain.target.prototype.response));
+            QCOMPARE(assistant->inputs()->rippleDb, chain.target.prototype.rippleDb);
             QCOMPARE(assistant->inputs()->f1, chain.target.f1);
             QCOMPARE(assistant->inputs()->f2, chain.target.f2);
             QVERIFY(assistant->cascade());
@@ -1099,13 +1108,16 @@ class TestFilterBank : public quillane::testing::WindowFixture<FilterBank> {
             for (std::size_t s = 0; s < chain.stages.size(); ++s)
                 QCOMPARE(parts(shown.stages[s].design().parts),
                          parts(chain.stages[s].design().parts));
-            QCOMPARE(shown.rank, design::CascadeRank::Noise);
-            QCOMPARE(shown.deviationLimitDb, 0.3);
+            QCOMPARE(shown.rank, chain.rank);
+            QCOMPARE(shown.deviationLimitDb, chain.deviationLimitDb);
+            QCOMPARE(shown.deviationDb, chain.deviationDb);
             // Its own pick, not the stages kept as the bank sent them.
             QCOMPARE(picks(shown), picks(chain));
             const QString details =
                 assistant->findChild<QTextBrowser *>(QStringLiteral("details"))->toPlainText();
-            QVERIFY2(details.contains(QStringLiteral("Ranked by noise: the quietest chain")),
+            QVERIFY2(details.contains(byNoise
+                                          ? QStringLiteral("Ranked by noise: the quietest chain")
+                                          : QStringLiteral("Ranked by error: the chain")),
                      qPrintable(details));
         } else {
             QCOMPARE(assistant->inputs()->order, 1);
