@@ -348,7 +348,8 @@ int cascadeCommand(const Invocation &call) {
     if (auto problem = prototypeOptions.read(sep, target.prototype))
         return report(*problem);
     if (halfPower && target.prototype.response != design::Response::Chebyshev)
-        return report({"--edges-3db: only a Chebyshev response has a ripple"});
+        return report({"--edges-3db: only a Chebyshev response has its edges at the ripple "
+                       "level; the others' are at -3.01 dB already"});
     target.prototype.halfPowerEdge = halfPower;
 
     const bool byCentre = centreOption->count() > 0 || bandwidthOption->count() > 0;
