@@ -29,9 +29,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace quillane {
@@ -92,6 +96,16 @@ design::NoiseDensity chainDensity(double f, const std::vector<design::NoiseDensi
     for (double &v : out.source)
         v = std::sqrt(v);
     return out;
+}
+
+// The height of `table`'s headings, and of them with a row and a
+// horizontal scroll bar beneath.
+int headingsHeight(const QTableView *table) {
+    return 2 * table->frameWidth() + table->horizontalHeader()->sizeHint().height();
+}
+int rowHeight(const QTableView *table) {
+    return headingsHeight(table) + table->verticalHeader()->defaultSectionSize() +
+           table->horizontalScrollBar()->sizeHint().height();
 }
 
 PlotBand toleranceBand(const std::vector<double> &frequencies, const design::ResponseBand &band) {
@@ -223,7 +237,59 @@ QWidget *DesignAssistant::buildResults() {
 
     m_details = new DetailsView(QStringLiteral("Details of the chosen design"));
     m_details->setObjectName(QStringLiteral("details"));
-    return resultPanes(m_plot, lines, m_tables, m_details);
+    QWidget *panes = resultPanes(m_plot, lines, m_tables, m_details);
+    m_panes = qobject_cast<QSplitter *>(m_tables->parentWidget()->parentWidget());
+    m_panes->installEventFilter(this);
+    m_fitRoom = new QTimer(this);
+    m_fitRoom->setSingleShot(true);
+    m_fitRoom->setInterval(0);
+    connect(m_fitRoom, &QTimer::timeout, this, &DesignAssistant::fitTablesRoom);
+    // In a window lower than the plot and the tables' rows need
+    // (fitTablesRoom()), the results scroll rather than squeeze them.
+    m_results = new QScrollArea;
+    m_results->setObjectName(QStringLiteral("results"));
+    m_results->setWidget(panes);
+    m_results->setWidgetResizable(true);
+    m_results->setFrameShape(QFrame::NoFrame);
+    m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_results->setFocusPolicy(Qt::NoFocus);
+    m_results->setMinimumWidth(panes->minimumSizeHint().width() +
+                               m_results->verticalScrollBar()->sizeHint().width());
+    return m_results;
+}
+
+bool DesignAssistant::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_panes && event->type() == QEvent::Resize)
+        m_fitRoom->start();
+    return DocumentWindow::eventFilter(watched, event);
+}
+
+void DesignAssistant::fitTablesRoom() {
+    if (m_panes->count() != 2)
+        return;
+    const bool stages = m_stageSplitter && m_stageSplitter->isVisibleTo(this);
+    // Two tables in the height of one: each may be made as low as its
+    // headings, and has a row again as the window is next resized.
+    for (QTableWidget *table : {m_table, m_stages})
+        if (table)
+            table->setMinimumHeight(stages ? headingsHeight(table) : 0);
+    const int row = m_table->verticalHeader()->defaultSectionSize();
+    // The designs alone: three rows. With a cascade's stages above them: the
+    // handle between the two anywhere over the middle half of their height,
+    // and a row beyond, with a row of each in view.
+    int room = rowHeight(m_table) + 2 * row;
+    if (stages) {
+        const int designs = rowHeight(m_table) + m_designsTitle->sizeHint().height() +
+                            m_stageSplitter->widget(1)->layout()->spacing();
+        room = m_stageSplitter->handleWidth() + 4 * std::max(rowHeight(m_stages), designs) + row;
+    }
+    const int plotLeast = m_panes->widget(0)->minimumSizeHint().height();
+    m_results->widget()->setMinimumHeight(plotLeast + m_panes->handleWidth() + room);
+    const QList<int> sizes = m_panes->sizes();
+    const int total = sizes[0] + sizes[1];
+    const int wanted = std::min(room, total - plotLeast);
+    if (total > 0 && sizes[1] < wanted)
+        m_panes->setSizes({total - wanted, wanted});
 }
 
 void DesignAssistant::buildMenus() {
@@ -555,12 +621,11 @@ void DesignAssistant::showStagePane(bool shown) {
         // now; kept in a larger window, each table still shows a row here.
         keepLatePane(m_stageSplitter, WindowSettings::kStageShare);
         // Two tables where one was: the plot gives up some of its height, as
-        // the panes first stood or as the user left them.
-        if (auto *panes = qobject_cast<QSplitter *>(m_tables->parentWidget()->parentWidget())) {
-            const QList<int> sizes = panes->sizes();
-            if (sizes.size() == 2 && sizes[0] > sizes[1])
-                panes->setSizes({(sizes[0] + sizes[1]) / 2, (sizes[0] + sizes[1]) / 2});
-        }
+        // the panes first stood or as the user left them, and more where
+        // the tables need it (fitTablesRoom()).
+        const QList<int> sizes = m_panes->sizes();
+        if (sizes.size() == 2 && sizes[0] > sizes[1])
+            m_panes->setSizes({(sizes[0] + sizes[1]) / 2, (sizes[0] + sizes[1]) / 2});
         connect(m_stages, &QTableWidget::currentCellChanged, this,
                 [this](int row) { chooseStage(row); });
     }
@@ -579,11 +644,7 @@ void DesignAssistant::showStagePane(bool shown) {
         shown ? QList<int>{0, 1, 2, 3, 7, 8, 4, 5, 6} : QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8};
     for (int at = 0; header->count() == columns.size() && at < columns.size(); ++at)
         header->moveSection(header->visualIndex(columns[at]), at);
-    // Two tables in the height of one: each may shrink to its headings and a
-    // row, or the window would outgrow a small screen at scale 2.
-    const int least = shown ? m_table->fontMetrics().height() * 3 : 0;
-    m_table->setMinimumHeight(least);
-    m_stages->setMinimumHeight(least);
+    m_fitRoom->start();
     m_table->setAccessibleName(shown ? QStringLiteral("Designs of the chosen stage, best first")
                                      : QStringLiteral("Designs, best first"));
 }

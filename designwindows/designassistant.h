@@ -22,8 +22,10 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QSplitter;
 class QTableWidget;
+class QTimer;
 
 namespace quillane {
 
@@ -69,6 +71,7 @@ class DesignAssistant : public DocumentWindow {
 
   protected:
     QJsonObject documentBody() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     std::optional<QString> applyDocument(const QJsonObject &body) override;
     std::optional<QString> inputsProblem() override;
     void showNewDocument() override;
@@ -106,6 +109,10 @@ class DesignAssistant : public DocumentWindow {
     void showCandidates(const std::optional<SavedParts> &keep);
     // The table of stages above the designs, made when a cascade first needs it.
     void showStagePane(bool shown);
+    // The tables beneath the plot as high as they need to show rows, as far
+    // as the plot keeps its least height; where the window is lower than
+    // that, the results scroll. Done once the layout has settled.
+    void fitTablesRoom();
     void chooseStage(int row);
     // The chosen stage's designs' noise, worked out off the thread unless it
     // is in or on its way: each stage's when first shown.
@@ -139,6 +146,9 @@ class DesignAssistant : public DocumentWindow {
     QAction *m_earlier = nullptr, *m_later = nullptr, *m_risingQ = nullptr;
     QTableWidget *m_table = nullptr;
     QWidget *m_tables = nullptr;
+    QScrollArea *m_results = nullptr;
+    QSplitter *m_panes = nullptr; // the plot over the tables and details
+    QTimer *m_fitRoom = nullptr;
     QLabel *m_designsTitle = nullptr;
     QSplitter *m_stageSplitter = nullptr;
     QTableWidget *m_stages = nullptr;

@@ -94,8 +94,8 @@ class DocumentWindow : public QMainWindow {
     // A splitter of two tables made only once a document needs it, after
     // the others: its handle kept between runs under `key` (a WindowSettings
     // share) and put back as it is first laid out, or as its stretch factors
-    // have it where nothing was kept and after Reset to Defaults; each table
-    // keeps room for a row (shareTables()).
+    // have it where nothing was kept and after Reset to Defaults, and kept at
+    // every size it is given; each table keeps room for a row (shareTables()).
     void keepLatePane(QSplitter *splitter, const char *key);
 
     void setModified(bool modified);

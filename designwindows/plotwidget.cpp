@@ -109,6 +109,15 @@ std::optional<double> levelAt(const std::vector<PlotPoint> &points, double f, Of
 constexpr double kLegendLine = 22;
 // How far a marker's point reaches from its centre: its radius and half its pen.
 constexpr double kMarkerReach = 5;
+
+// Above the plot, room for the top level's label; below it, for the
+// frequencies and the axis title.
+double topMargin(const QFontMetricsF &metrics) {
+    return metrics.height() * 0.8 + 6;
+}
+double bottomMargin(const QFontMetricsF &metrics) {
+    return metrics.height() * 2 + 14;
+}
 QString phaseLegend(bool delay) {
     return delay ? QStringLiteral("Group delay (right axis)")
                  : QStringLiteral("Phase (right axis)");
@@ -170,6 +179,14 @@ PlotWidget::PlotWidget(QWidget *parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+QSize PlotWidget::minimumSizeHint() const {
+    // The axes about a plot eight lines of text high, room for a legend of
+    // four entries and the curves beside it: less than half of what a small
+    // screen at scale 2 leaves for a window.
+    const QFontMetricsF metrics(font());
+    return {320, int(std::ceil(topMargin(metrics) + bottomMargin(metrics) + 8 * metrics.height()))};
 }
 
 void PlotWidget::setCurves(std::vector<PlotCurve> curves) {
@@ -448,7 +465,7 @@ PlotWidget::Frame PlotWidget::fitted(const QRectF &rect) const {
     const double right =
         fr.phase ? metrics.horizontalAdvance(QStringLiteral("-180\u00B0")) + metrics.height() + 14
                  : 16;
-    fr.plot = rect.adjusted(left, metrics.height() * 0.8 + 6, -right, -(metrics.height() * 2 + 14));
+    fr.plot = rect.adjusted(left, topMargin(metrics), -right, -bottomMargin(metrics));
     return fr;
 }
 

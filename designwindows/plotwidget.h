@@ -152,7 +152,7 @@ class PlotWidget : public QWidget {
     bool isDrawing() const;
 
     QSize sizeHint() const override { return {640, 380}; }
-    QSize minimumSizeHint() const override { return {320, 200}; }
+    QSize minimumSizeHint() const override;
 
   signals:
     void readoutChanged(const QString &readout);

@@ -82,9 +82,9 @@ void fitTables(QSplitter *splitter) {
         splitter->setSizes({width, total - width});
 }
 
-// On a splitter shareTables() looks after: the first widget's share of the
-// room still to be given, and the timer that gives it.
-constexpr char kPendingShare[] = "quillanePendingShare";
+// On a splitter shareTables() looks after: the share of the room its first
+// widget is to have, and the timer that gives it.
+constexpr char kShare[] = "quillaneShare";
 constexpr char kShareTimer[] = "quillaneShareTimer";
 
 // The least height of a pane of a splitter (a table, or one beneath a title)
@@ -102,18 +102,23 @@ int rowRoom(QWidget *pane) {
 void fitShares(QSplitter *splitter) {
     if (splitter->count() != 2 || !splitter->isVisible())
         return;
-    const QList<int> sizes = splitter->sizes();
-    const int total = sizes[0] + sizes[1];
-    if (total <= 0)
-        return;
-    if (const QVariant share = splitter->property(kPendingShare); share.isValid()) {
+    // The share again at every size, whatever way the splitter's own stretch
+    // would share out what it gained or lost.
+    const auto toShare = [splitter] {
+        const QList<int> sizes = splitter->sizes();
+        const int total = sizes[0] + sizes[1];
+        const QVariant share = splitter->property(kShare);
+        if (total <= 0 || !share.isValid())
+            return;
         const int first = int(std::lround(share.toDouble() * total));
         splitter->setSizes({first, total - first});
-        splitter->setProperty(kPendingShare, QVariant());
-    }
+    };
+    toShare();
     // The tables are laid out at the new sizes only once this returns:
-    // measured after that.
-    QTimer::singleShot(0, splitter, [splitter] {
+    // measured after that, and the share given once more at the size the
+    // splitter has come to meanwhile.
+    QTimer::singleShot(0, splitter, [splitter, toShare] {
+        toShare();
         const QList<int> at = splitter->sizes();
         const int room = at[0] + at[1];
         const int need[] = {rowRoom(splitter->widget(0)), rowRoom(splitter->widget(1))};
@@ -265,13 +270,19 @@ void shareTables(QSplitter *splitter, std::optional<double> share) {
         };
         share = double(stretch(0)) / (stretch(0) + stretch(1));
     }
-    splitter->setProperty(kPendingShare, *share);
+    splitter->setProperty(kShare, *share);
     auto *fit = splitter->property(kShareTimer).value<QTimer *>();
     if (!fit) {
         fit = new QTimer(splitter);
         fit->setSingleShot(true);
         fit->setInterval(0);
         QObject::connect(fit, &QTimer::timeout, splitter, [splitter] { fitShares(splitter); });
+        // Where the user leaves the handle is the share from then on.
+        QObject::connect(splitter, &QSplitter::splitterMoved, splitter, [splitter] {
+            const QList<int> sizes = splitter->sizes();
+            if (sizes.size() == 2 && sizes[0] + sizes[1] > 0)
+                splitter->setProperty(kShare, double(sizes[0]) / (sizes[0] + sizes[1]));
+        });
         splitter->installEventFilter(new FitOnResize(fit, splitter));
         splitter->setProperty(kShareTimer, QVariant::fromValue(fit));
     }
@@ -279,9 +290,8 @@ void shareTables(QSplitter *splitter, std::optional<double> share) {
 }
 
 std::optional<double> firstShare(const QSplitter *splitter) {
-    // One not laid out since it was given its share still has it to come.
-    if (const QVariant pending = splitter->property(kPendingShare); pending.isValid())
-        return pending.toDouble();
+    if (const QVariant share = splitter->property(kShare); share.isValid())
+        return share.toDouble();
     const QList<int> sizes = splitter->sizes();
     if (sizes.size() != 2 || sizes[0] + sizes[1] <= 0)
         return std::nullopt;

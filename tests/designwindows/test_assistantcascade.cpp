@@ -29,6 +29,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -827,6 +829,46 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
                                 .arg(m_window->minimumSizeHint().height())
                                 .arg(available.height())));
         QCOMPARE(quillane::testing::tabProblems(m_window, field("f1")), QStringList());
+    }
+
+    // The plot keeps its least height and each table shows rows: three of
+    // the designs, every stage of an order-4 chain; in a window made as low
+    // as it goes, a row of each still, the results scrolling beneath the
+    // plot rather than squeezing it. One window for one stage, a cascade and
+    // one stage again.
+    void rowsInView() {
+        QVERIFY(openWindow());
+        const auto *results = control<QScrollArea>(QStringLiteral("results"));
+        const auto rowsShown = [](const QTableWidget *table) {
+            return table->viewport()->height() / table->rowHeight(0);
+        };
+        const auto problems = [&](int designRows, int stageRows) {
+            QStringList wrong;
+            if (plot()->height() < plot()->minimumSizeHint().height())
+                wrong << QStringLiteral("plot %1 high").arg(plot()->height());
+            if (rowsShown(designs()) < designRows)
+                wrong << QStringLiteral("%1 rows of designs").arg(rowsShown(designs()));
+            if (stageRows > 0 && rowsShown(stages()) < stageRows)
+                wrong << QStringLiteral("%1 rows of stages").arg(rowsShown(stages()));
+            // What lies beneath the fold is a scroll away.
+            const bool under = results->widget()->height() > results->viewport()->height();
+            if (under != results->verticalScrollBar()->isVisible())
+                wrong << QStringLiteral("results %1 high in %2 without a scroll bar")
+                             .arg(results->widget()->height())
+                             .arg(results->viewport()->height());
+            return wrong.join(QStringLiteral(", "));
+        };
+        QTRY_COMPARE(problems(3, 0), QString());
+        choose("order", QStringLiteral("4"));
+        QCOMPARE(m_window->cascade()->stages.size(), std::size_t(4));
+        QTRY_COMPARE(problems(3, 4), QString());
+        const QSize first = m_window->size();
+        m_window->resize(first.width(), m_window->minimumSizeHint().height());
+        QTRY_COMPARE(problems(1, 1), QString());
+        m_window->resize(first);
+        QTRY_COMPARE(problems(3, 4), QString());
+        choose("order", QStringLiteral("1"));
+        QTRY_COMPARE(problems(3, 0), QString());
     }
 
     // The edge markers' labels stand apart, clear of the legend and of both
