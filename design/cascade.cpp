@@ -692,6 +692,33 @@ void laneNewton(const ChainLanes &c, const EdgeStep &step, std::size_t j, double
     }
 }
 
+// Every lane's outermost stage resonance, as X: the least w2 (outward -1) or
+// the largest (+1).
+QUILLANE_VECTOR_CLONES void outermostResonance(const ChainLanes &c, double outward,
+                                               double *__restrict resonance) {
+    for (std::size_t j = 0; j < kLanes; ++j)
+        resonance[j] = c.w2[0][j];
+    for (std::size_t i = 1; i < c.stages; ++i) {
+        const double *__restrict w2 = c.w2[i].data();
+        for (std::size_t j = 0; j < kLanes; ++j)
+            resonance[j] = outward * (w2[j] - resonance[j]) > 0 ? w2[j] : resonance[j];
+    }
+}
+
+// Every lane's edge in hertz from its X, and whether it was found: settled,
+// within nearest..furthest and with the level below the target inside it.
+QUILLANE_VECTOR_CLONES void foundEdges(const double *__restrict xs,
+                                       const double *__restrict settled,
+                                       const double *__restrict below, double nearest,
+                                       double furthest, double fc, double *__restrict found,
+                                       double *__restrict out) {
+    for (std::size_t j = 0; j < kLanes; ++j) {
+        const bool ok = (settled[j] > 0) & (xs[j] > nearest) & (xs[j] < furthest) & (below[j] > 0);
+        found[j] = ok ? 1.0 : 0.0;
+        out[j] = fc * std::sqrt(xs[j]);
+    }
+}
+
 // Each lane's top (the largest of its centre and its levels at the ripple's
 // frequencies, `points` rows of lanes at X = x[i]) with the X it is at, the
 // least and the largest level between its outermost local maxima as
@@ -893,8 +920,8 @@ struct FastFigures {
     // lane that fails that, does not settle, or strays further from `start` than
     // the target band is wide is searched again from its outermost resonance by
     // outermostEdge.
-    QUILLANE_VECTOR_CLONES void edges(const ChainLanes &c, double start, double step,
-                                      const Lanes &target, const Lanes &topAt, double *out) const {
+    void edges(const ChainLanes &c, double start, double step, const Lanes &target,
+               const Lanes &topAt, double *out) const {
         const double outward = step > 0 ? 1 : -1;
         const double reach = 0.5 * std::log(design.target.f2 / design.target.f1);
         const double s0 = x(start), span = std::exp(2 * reach);
@@ -912,11 +939,7 @@ struct FastFigures {
                 (c.ideal ? laneNewton<true> : laneNewton<false>)(c, newton, j, target[j],
                                                                  24 - kBlockSteps, xs[j],
                                                                  settled[j]);
-        resonance = c.w2[0];
-        for (std::size_t i = 1; i < c.stages; ++i)
-            for (std::size_t j = 0; j < kLanes; ++j)
-                resonance[j] =
-                    outward * (c.w2[i][j] - resonance[j]) > 0 ? c.w2[i][j] : resonance[j];
+        outermostResonance(c, outward, resonance.data());
         // Only a lane inside its outermost resonance is checked, one at a
         // time: about one in eight.
         Lanes below;
@@ -934,16 +957,9 @@ struct FastFigures {
         }
         // The lanes found in vector code, the few lost one at a time.
         Lanes found;
-        std::int64_t lost = 0;
-        const double nearest = s0 / span, furthest = s0 * span;
-        for (std::size_t j = 0; j < kLanes; ++j) {
-            const bool ok =
-                (settled[j] > 0) & (xs[j] > nearest) & (xs[j] < furthest) & (below[j] > 0);
-            found[j] = ok ? 1.0 : 0.0;
-            out[j] = fc * std::sqrt(xs[j]);
-            lost += !ok;
-        }
-        for (std::size_t j = 0; lost > 0 && j < kLanes; ++j)
+        foundEdges(xs.data(), settled.data(), below.data(), s0 / span, s0 * span, fc, found.data(),
+                   out);
+        for (std::size_t j = 0; j < kLanes; ++j)
             if (!(found[j] > 0))
                 out[j] = outermostEdge([&](double f) { return laneNorm(c, j, x(f)); },
                                        fc * std::sqrt(resonance[j]), fc * std::sqrt(topAt[j]), step,
