@@ -237,7 +237,10 @@ QWidget *DesignAssistant::buildResults() {
 
     m_details = new DetailsView(QStringLiteral("Details of the chosen design"));
     m_details->setObjectName(QStringLiteral("details"));
-    QWidget *panes = resultPanes(m_plot, lines, m_tables, m_details);
+    // The details keep a little over a third of the width: the stage table,
+    // an op-amp named in three of its headings, needs the rest at the first
+    // size.
+    QWidget *panes = resultPanes(m_plot, lines, m_tables, m_details, {3, 2, 35});
     m_panes = qobject_cast<QSplitter *>(m_tables->parentWidget()->parentWidget());
     m_panes->installEventFilter(this);
     m_fitRoom = new QTimer(this);

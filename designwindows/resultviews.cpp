@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyleOptionHeader>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -27,6 +28,36 @@ class SortedItem : public QTableWidgetItem {
         if (a.isValid() != b.isValid())
             return a.isValid(); // empty cells last
         return QTableWidgetItem::operator<(other);
+    }
+};
+
+// Headings with room for the sort arrow in the column sorted by alone: the
+// style keeps it in every section, as wide as the header is high, which
+// widens a heading of two lines over short figures by half and more.
+class SortedHeader : public QHeaderView {
+  public:
+    SortedHeader() : QHeaderView(Qt::Horizontal) {
+        // As a table's own header is.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+  protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override {
+        const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        if (!isSortIndicatorShown() || logicalIndex == sortIndicatorSection() || !model())
+            return size;
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.section = logicalIndex;
+        option.text = model()->headerData(logicalIndex, orientation()).toString();
+        // Bold, as the base measures it: a heading over the current row is.
+        QFont bold = font();
+        bold.setBold(true);
+        option.fontMetrics = QFontMetrics(bold);
+        option.sortIndicator = QStyleOptionHeader::None;
+        return {style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this).width(),
+                size.height()};
     }
 };
 
@@ -145,6 +176,7 @@ PlotWidget *makePlot(const QString &accessibleName, const QString &description, 
 QTableWidget *makeTable(const char *name, const QString &accessibleName,
                         const QStringList &headings) {
     auto *table = new QTableWidget(0, int(headings.size()));
+    table->setHorizontalHeader(new SortedHeader);
     table->setObjectName(QLatin1String(name));
     table->setAccessibleName(accessibleName);
     table->setHorizontalHeaderLabels(headings);

@@ -906,6 +906,48 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
         }
     }
 
+    // At the window's first size every column of the stages and of their
+    // designs lies in view, beside a vertical scroll bar where there is one,
+    // with the ideal op-amp and with one named in the headings. On a screen
+    // too small for that size, a table too narrow for its columns scrolls
+    // them with a scroll bar in view, to the last one whole.
+    void columnsInView() {
+        QVERIFY(openWindow());
+        const bool firstSize = m_window->size() == QSize(1100, 720);
+        const auto problem = [firstSize](QTableWidget *table) -> QString {
+            QHeaderView *header = table->horizontalHeader();
+            const int width = table->viewport()->width();
+            const int last = header->logicalIndex(header->count() - 1);
+            for (int column = 0; column < header->count(); ++column) {
+                const int left = header->sectionViewportPosition(column);
+                if (left >= 0 && left + header->sectionSize(column) <= width)
+                    continue;
+                if (firstSize || !table->horizontalScrollBar()->isVisible())
+                    return QStringLiteral("%1: column %2 at %3 to %4 of %5")
+                        .arg(table->objectName())
+                        .arg(column)
+                        .arg(left)
+                        .arg(left + header->sectionSize(column))
+                        .arg(width);
+            }
+            QScrollBar *bar = table->horizontalScrollBar();
+            const int at = bar->value();
+            bar->setValue(bar->maximum());
+            const int end = header->sectionViewportPosition(last) + header->sectionSize(last);
+            bar->setValue(at);
+            return end <= width ? QString()
+                                : QStringLiteral("%1: the last column ends at %2 of %3")
+                                      .arg(table->objectName())
+                                      .arg(end)
+                                      .arg(width);
+        };
+        choose("order", QStringLiteral("4"));
+        QTRY_COMPARE(problem(stages()) + problem(designs()), QString());
+        noisyOctaveCascade();
+        QVERIFY(stages()->horizontalHeaderItem(9)->text().contains("NE5532"));
+        QTRY_COMPARE(problem(stages()) + problem(designs()), QString());
+    }
+
     // A stage's designs are compared by error and the chain's noise: at the
     // window's first size those columns are in view beside the parts, though
     // the op-amp's name widens the figures' headings; one stage again has
