@@ -358,20 +358,28 @@ int cascadeCommand(const Invocation &call) {
     if (edgesOption->count() > 0) {
         double *edges[] = {&target.f1, &target.f2};
         for (std::size_t i = 0; i < 2; ++i)
-            if (auto problem = take(*edges[i], positiveValue("--edges", edgesTexts[i], sep)))
+            if (auto problem =
+                    take(*edges[i], limitedValue("--edges", edgesTexts[i], sep, kFrequencyLimits)))
                 return report(*problem);
         if (!(target.f1 < target.f2))
             return report({"--edges: the lower edge F1 must lie below the upper edge F2"});
     } else if (centreOption->count() > 0 && bandwidthOption->count() > 0) {
         double centre = 0, bandwidth = 0;
-        if (auto problem = take(centre, positiveValue("--centre", centreText, sep)))
+        if (auto problem =
+                take(centre, limitedValue("--centre", centreText, sep, kFrequencyLimits)))
             return report(*problem);
-        if (auto problem = take(bandwidth, positiveValue("--bandwidth", bandwidthText, sep)))
+        if (auto problem =
+                take(bandwidth, limitedValue("--bandwidth", bandwidthText, sep, kFrequencyLimits)))
             return report(*problem);
         const auto edges = design::edgesFromCentre(centre, bandwidth);
         if (const auto *failure = std::get_if<design::Failure>(&edges))
             return report({"--bandwidth: " + failure->message});
         std::tie(target.f1, target.f2) = std::get<std::pair<double, double>>(edges);
+        // Both within the limits can still put the lower edge below them.
+        if (target.f1 < kFrequencyLimits.lo)
+            return report({"--bandwidth: the lower edge would lie at " +
+                           design::figureText(target.f1, sep, 6) + " Hz, below " +
+                           limitsText(kFrequencyLimits, sep) + "; narrow the band"});
     } else {
         return report({byCentre
                            ? std::string(centreOption->count() > 0 ? "--bandwidth" : "--centre") +
@@ -380,7 +388,7 @@ int cascadeCommand(const Invocation &call) {
                              "F0 --bandwidth BW"});
     }
     if (gainOption->count() > 0)
-        if (auto problem = take(target.gain, positiveValue("--gain", gainText, sep)))
+        if (auto problem = take(target.gain, limitedValue("--gain", gainText, sep, kRatioLimits)))
             return report(*problem);
     if (stageOrderOption->count() > 0)
         if (auto problem =
@@ -389,7 +397,7 @@ int cascadeCommand(const Invocation &call) {
     design::CascadeOptions cascadeOptions;
     for (const auto &at : atTexts) {
         double f = 0;
-        if (auto problem = take(f, positiveValue("--at", at, sep)))
+        if (auto problem = take(f, limitedValue("--at", at, sep, kFrequencyLimits)))
             return report(*problem);
         cascadeOptions.attenuationAt.push_back(f);
     }

@@ -161,8 +161,8 @@ int netlistCommand(const Invocation &call) {
         return report(*problem);
     double kelvin = design::kRoomTemperature;
     if (temperatureOption->count() > 0)
-        if (auto problem =
-                take(kelvin, positiveValue("--temperature", temperature, call.separator)))
+        if (auto problem = take(kelvin, limitedValue("--temperature", temperature, call.separator,
+                                                     kTemperatureLimits)))
             return report(*problem);
     put(stdout, design::noiseNetlist(given.parts, given.opamp,
                                      std::get<OpAmpOptions::Noise>(noiseRead).noise, kelvin));

@@ -113,6 +113,13 @@ inline constexpr Limits kGbwLimits{design::limits::minGbw, design::limits::maxGb
                                    "GBW limits"};
 inline constexpr Limits kA0Limits{design::limits::minA0, design::limits::maxA0, "",
                                   "open-loop gain limits"};
+inline constexpr Limits kFrequencyLimits{design::limits::minFrequency, design::limits::maxFrequency,
+                                         "Hz", "frequency limits"};
+inline constexpr Limits kRatioLimits{design::limits::minRatio, design::limits::maxRatio, "",
+                                     "limits of a gain or Q"};
+inline constexpr Limits kTemperatureLimits{
+    design::limits::minTemperature, design::limits::maxTemperature, "K", "temperature limits"};
+inline constexpr Limits kSignalLimits{0, design::limits::maxSignal, "V rms", "signal limits"};
 std::string limitsText(const Limits &limits, char separator);
 // A positive value within the limits.
 std::variant<double, Problem> limitedValue(std::string_view what, const std::string &text,

@@ -17,19 +17,22 @@ std::variant<design::NoiseOptions, Problem> NoiseOptions::read(const OpAmpOption
     o.opamp = opamp.noise;
     o.swing = opamp.swing;
     if (m_bandOption->count() > 0) {
-        if (auto problem = take(o.from, positiveValue("--band", m_band[0], separator)))
+        if (auto problem =
+                take(o.from, limitedValue("--band", m_band[0], separator, kFrequencyLimits)))
             return *problem;
-        if (auto problem = take(o.to, positiveValue("--band", m_band[1], separator)))
+        if (auto problem =
+                take(o.to, limitedValue("--band", m_band[1], separator, kFrequencyLimits)))
             return *problem;
         if (!(o.from < o.to))
             return Problem{"--band: the band is empty or inverted (F1 must be below F2)"};
     }
     if (m_temperatureOption->count() > 0)
-        if (auto problem =
-                take(o.temperature, positiveValue("--temperature", m_temperature, separator)))
+        if (auto problem = take(o.temperature, limitedValue("--temperature", m_temperature,
+                                                            separator, kTemperatureLimits)))
             return *problem;
     if (m_signalOption->count() > 0)
-        if (auto problem = take(o.signal, positiveValue("--signal", m_signal, separator)))
+        if (auto problem =
+                take(o.signal, limitedValue("--signal", m_signal, separator, kSignalLimits)))
             return *problem;
     return o;
 }

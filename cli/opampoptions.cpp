@@ -26,14 +26,17 @@ std::variant<OpAmpOptions::Noise, Problem> OpAmpOptions::readNoise(char separato
         const char *name;
         const std::string &text;
         double &target;
+        Limits limits;
     };
-    const Given given[] = {{m_enOption, "--en", m_en, n.noise.en},
-                           {m_inOption, "--in", m_in, n.noise.in},
-                           {m_fcOption, "--fc", m_fc, n.noise.fc},
-                           {m_swingOption, "--swing", m_swing, n.swing}};
+    namespace limits = design::limits;
+    const Given given[] = {
+        {m_enOption, "--en", m_en, n.noise.en, {0, limits::maxEn, "V/sqrt(Hz)", "en limits"}},
+        {m_inOption, "--in", m_in, n.noise.in, {0, limits::maxIn, "A/sqrt(Hz)", "in limits"}},
+        {m_fcOption, "--fc", m_fc, n.noise.fc, {0, limits::maxFc, "Hz", "fc limits"}},
+        {m_swingOption, "--swing", m_swing, n.swing, {0, limits::maxSwing, "V", "swing limits"}}};
     for (const auto &g : given)
         if (g.option->count() > 0)
-            if (auto problem = take(g.target, positiveValue(g.name, g.text, separator)))
+            if (auto problem = take(g.target, limitedValue(g.name, g.text, separator, g.limits)))
                 return *problem;
     return n;
 }

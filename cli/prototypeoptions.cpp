@@ -1,5 +1,6 @@
 #include "cli/prototypeoptions.h"
 
+#include "design/limits.h"
 #include "design/values.h"
 
 #include <cctype>
@@ -34,10 +35,16 @@ std::optional<Problem> PrototypeOptions::read(char separator, design::Prototype 
     if (rippleGiven()) {
         if (prototype.response != design::Response::Chebyshev)
             return Problem{"--ripple: only a Chebyshev response has a ripple"};
+        namespace limits = design::limits;
         const auto ripple = design::readValue(m_ripple, separator);
-        if (!ripple || !(*ripple > 0 && *ripple <= 3))
+        if (!ripple || !(*ripple > 0 && *ripple <= limits::maxRippleDb))
             return Problem{"--ripple: " + design::quotedInput(m_ripple) +
                            " is no ripple above 0 and up to 3 dB"};
+        // Far below it the ripple's epsilon is lost to rounding.
+        if (*ripple < limits::minRippleDb)
+            return Problem{"--ripple: " + design::quotedInput(m_ripple) +
+                           " is below the least ripple, " +
+                           design::figureText(limits::minRippleDb, separator, 6) + " dB"};
         prototype.rippleDb = *ripple;
     }
     return std::nullopt;

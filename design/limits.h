@@ -13,6 +13,14 @@ inline constexpr double minOhms = 1e-3, maxOhms = 1e12;          // 1 mOhm to 1 
 inline constexpr double minGbw = 1, maxGbw = 1e12;               // hertz
 inline constexpr double minA0 = 1, maxA0 = 1e12;                 // open-loop DC gain
 inline constexpr double maxTolerancePercent = 50;
+// An op-amp's noise and swing, beyond the noisiest op-amps sold (a few hundred
+// nV and pA per root hertz) and the highest supplies; the parts' temperature
+// from a cryostat to a soldering iron; an input signal.
+inline constexpr double maxEn = 1e-6, maxIn = 1e-9, maxFc = 1e6;   // V, A per root hertz; Hz
+inline constexpr double maxSwing = 1000, maxSignal = 1000;         // volts peak, volts rms
+inline constexpr double minTemperature = 1, maxTemperature = 1000; // kelvin
+// A Chebyshev prototype's passband ripple.
+inline constexpr double minRippleDb = 0.01, maxRippleDb = 3;
 inline constexpr long long minSamples = 1, maxSamples = 10'000'000;
 // A seed is any whole number a double (and so a JSON number) holds exactly.
 inline constexpr long long maxSeed = 1LL << 53;

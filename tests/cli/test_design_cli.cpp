@@ -86,6 +86,57 @@ const BadCase kBad[] = {
      1,
      "--from"},
     {"response_gbw_tiny", {"response", "10n", "10k", "10k", "10k", "--gbw", "1e-300"}, 1, "--gbw"},
+    // Frequencies, noise figures and levels far outside the real ones would
+    // print nan, inf or a stage's message that names no option.
+    {"noise_band_beyond_limits",
+     {"noise", "10n", "62k", "2k", "130k", "--band", "1e-300", "1e300"},
+     1,
+     "--band: \"1e-300\" lies outside the frequency limits (0.001 to 1e9 Hz)"},
+    {"design_noise_band_beyond_limits",
+     {"design", "1k", "1", "4", "--rank", "noise", "--band", "1", "1e300"},
+     1,
+     "--band: \"1e300\""},
+    {"noise_en_huge", {"noise", "10n", "62k", "2k", "130k", "--en", "1e308"}, 1, "--en"},
+    {"noise_in_huge", {"noise", "10n", "62k", "2k", "130k", "--in", "1"}, 1, "--in"},
+    {"noise_fc_huge", {"design", "1k", "1", "4", "--fc", "1e308"}, 1, "--fc"},
+    {"noise_swing_huge", {"noise", "10n", "62k", "2k", "130k", "--swing", "1e308"}, 1, "--swing"},
+    {"noise_signal_huge",
+     {"noise", "10n", "62k", "2k", "130k", "--signal", "1e308"},
+     1,
+     "--signal"},
+    {"noise_hot",
+     {"noise", "10n", "62k", "2k", "130k", "--temperature", "1e308"},
+     1,
+     "--temperature"},
+    {"netlist_noise_hot",
+     {"netlist", "10n", "62k", "2k", "130k", "--noise", "--temperature", "1e308"},
+     1,
+     "--temperature: \"1e308\" lies outside the temperature limits (1 to 1000 K)"},
+    {"cascade_at_huge",
+     {"cascade", "--order", "3", "--edges", "800", "1250", "--at", "1e308"},
+     1,
+     "--at"},
+    {"cascade_at_subnormal",
+     {"cascade", "--order", "3", "--edges", "800", "1250", "--at", "1e-320"},
+     1,
+     "--at"},
+    {"cascade_edges_below_limits",
+     {"cascade", "--order", "3", "--edges", "1e-9", "1e-8"},
+     1,
+     "--edges: \"1e-9\""},
+    {"cascade_bandwidth_huge",
+     {"cascade", "--order", "3", "--centre", "1k", "--bandwidth", "1e308"},
+     1,
+     "--bandwidth: \"1e308\""},
+    {"cascade_gain_tiny",
+     {"cascade", "--order", "3", "--edges", "800", "1250", "--gain", "1e-9"},
+     1,
+     "--gain"},
+    {"cascade_ripple_subnormal",
+     {"cascade", "--order", "3", "--response", "chebyshev", "--ripple", "1e-320", "--edges", "800",
+      "1250"},
+     1,
+     "--ripple: \"1e-320\" is below the least ripple, 0.01 dB"},
     {"a0_huge", {"design", "1", "1", "1e17", "--gbw", "1", "--a0", "1e300"}, 1, "--a0"},
     // What the user gave comes back quoted and escaped, on one line.
     {"opamp_newline", {"design", "1k", "1", "4", "--opamp", "TL\n072"}, 1, "\"TL\\n072\""},
@@ -135,9 +186,9 @@ const BadCase kBad[] = {
      1,
      "--ripple"},
     {"cascade_too_wide",
-     {"cascade", "--order", "3", "--centre", "1e-200", "--bandwidth", "1e200"},
+     {"cascade", "--order", "3", "--centre", "1", "--bandwidth", "1e8"},
      1,
-     "0 Hz"},
+     "--bandwidth: the lower edge would lie at 1e-8 Hz"},
     {"cascade_gain_out_of_reach",
      {"cascade", "--order", "3", "--edges", "500", "2k", "--gain", "10k"},
      1,
@@ -466,6 +517,25 @@ TEST(NoiseCommand, CsvOfTheEngineDensities) {
         EXPECT_NEAR(cells[6] / d.total(), 1, 1e-9);
     }
     EXPECT_FALSE(std::getline(in, line));
+}
+
+// Everything the options let through keeps every printed figure finite: the
+// widest band with the noisiest op-amp, at both ends of the parts' limits.
+TEST(NoiseCommand, WidestOptionsStayFinite) {
+    const std::vector<std::string> widest = {
+        "--band", "1e-3",    "1e9",  "--en",          "1e-6", "--in",     "1e-9",  "--fc",
+        "1e6",    "--swing", "1000", "--temperature", "1000", "--signal", "1e-300"};
+    for (const std::vector<std::string> parts :
+         {std::vector<std::string>{"1", "1e12", "1e12", "1e12"}, {"1f", "1m", "1m", "1m"}}) {
+        auto args = parts;
+        args.insert(args.begin(), "noise");
+        args.insert(args.end(), widest.begin(), widest.end());
+        const auto r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.find("nan"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("inf"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("SNR"), std::string::npos) << r.out;
+    }
 }
 
 // Two designs of the same target an order of error apart: the least error
