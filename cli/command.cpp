@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 
@@ -11,6 +12,7 @@ namespace cli {
 
 namespace {
 std::string *g_out = nullptr, *g_err = nullptr;
+int g_outError = 0; // errno of the first write to stdout that failed
 } // namespace
 
 void captureOutput(std::string *out, std::string *err) {
@@ -21,8 +23,16 @@ void captureOutput(std::string *out, std::string *err) {
 void put(std::FILE *to, std::string_view text) {
     if (std::string *into = to == stdout ? g_out : g_err)
         into->append(text);
-    else
-        std::fwrite(text.data(), 1, text.size(), to);
+    else if (std::fwrite(text.data(), 1, text.size(), to) != text.size() && to == stdout &&
+             g_outError == 0)
+        g_outError = errno != 0 ? errno : EIO;
+}
+
+int flushOutput() {
+    errno = 0;
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && g_outError == 0)
+        g_outError = errno != 0 ? errno : EIO;
+    return g_outError;
 }
 
 int report(const Problem &problem) {

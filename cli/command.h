@@ -41,6 +41,9 @@ int report(const Problem &problem);
 int wrongUsage(std::string_view usage);
 // Everything the commands print goes through here, to stdout or stderr.
 void put(std::FILE *to, std::string_view text);
+// Flushes stdout; the errno of the first write to it that failed, 0 if all
+// of the output was written.
+int flushOutput();
 // From now on, what would go to stdout and stderr is appended to these
 // strings instead (both null: the streams again). For the fuzz target.
 void captureOutput(std::string *out, std::string *err);

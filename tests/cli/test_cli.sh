@@ -43,6 +43,23 @@ expect 2 "" "*" LANG=C -- r 1 2 3
 expect 2 "" "*" LANG=C -- x 1 2 3 4
 expect 2 "" "*" LANG=C --
 expect 0 "quillane-calc 1.00" "" LANG=C -- --version
+# Output that cannot be written fails with a message: a full disk, a closed
+# stdout, the long output of a subcommand as much as the three lines of r.
+for args in "r 1000 1 4 10" "design 1k 1 4 --json" "--help"; do
+    # shellcheck disable=SC2086
+    err=$(env -i PATH="$PATH" LANG=C "$calc" $args 2>&1 >/dev/full)
+    status=$?
+    if [ "$status" != 1 ] || [[ "$err" != "quillane-calc: the output could not be written (No space left on device)" ]]; then
+        echo "FAIL: $args >/dev/full: status $status, stderr [$err]"
+        failures=$((failures + 1))
+    fi
+    err=$(env -i PATH="$PATH" LANG=C "$calc" $args 2>&1 >&-)
+    status=$?
+    if [ "$status" != 1 ] || [[ "$err" != "quillane-calc: the output could not be written"* ]]; then
+        echo "FAIL: $args with stdout closed: status $status, stderr [$err]"
+        failures=$((failures + 1))
+    fi
+done
 help=$("$calc" --help) && [[ "$help" == Usage:* ]] || { echo "FAIL: --help"; failures=$((failures + 1)); }
 
 if [ "$failures" -ne 0 ]; then
