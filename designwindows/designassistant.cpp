@@ -624,11 +624,18 @@ void DesignAssistant::showStagePane(bool shown) {
         // now; kept in a larger window, each table still shows a row here.
         keepLatePane(m_stageSplitter, WindowSettings::kStageShare);
         // Two tables where one was: the plot gives up some of its height, as
-        // the panes first stood or as the user left them, and more where
-        // the tables need it (fitTablesRoom()).
+        // the user left it over a cascade in an earlier run, or else half,
+        // and more where the tables need it (fitTablesRoom()).
         const QList<int> sizes = m_panes->sizes();
-        if (sizes.size() == 2 && sizes[0] > sizes[1])
-            m_panes->setSizes({(sizes[0] + sizes[1]) / 2, (sizes[0] + sizes[1]) / 2});
+        const int total = sizes.value(0) + sizes.value(1);
+        if (const auto kept = WindowSettings(QString::fromLatin1(kAssistantKind))
+                                  .share(WindowSettings::kPlotShare)) {
+            const int plot = int(std::lround(*kept * total));
+            m_panes->setSizes({plot, total - plot});
+        } else if (sizes.size() == 2 && sizes[0] > sizes[1]) {
+            m_panes->setSizes({total / 2, total - total / 2});
+        }
+        keepPaneShare(m_panes, WindowSettings::kPlotShare);
         connect(m_stages, &QTableWidget::currentCellChanged, this,
                 [this](int row) { chooseStage(row); });
     }

@@ -82,11 +82,17 @@ void DocumentWindow::keepLatePane(QSplitter *splitter, const char *key) {
     shareTables(splitter, WindowSettings(m_kind).share(key));
 }
 
+void DocumentWindow::keepPaneShare(QSplitter *splitter, const char *key) {
+    m_latePanes.push_back({splitter, key, true});
+}
+
 QList<QSplitter *> DocumentWindow::orderedPanes() const {
     QList<QSplitter *> panes = findChildren<QSplitter *>();
     panes.removeIf([this](const QSplitter *splitter) {
         return std::any_of(m_latePanes.begin(), m_latePanes.end(),
-                           [splitter](const LatePane &late) { return late.splitter == splitter; });
+                           [splitter](const LatePane &late) {
+                               return late.splitter == splitter && !late.ordered;
+                           });
     });
     return panes;
 }
@@ -315,7 +321,8 @@ void DocumentWindow::resetToDefaults() {
         followTables(splitters[i], true);
     }
     for (const LatePane &late : m_latePanes)
-        shareTables(late.splitter, std::nullopt);
+        if (!late.ordered)
+            shareTables(late.splitter, std::nullopt);
     // Where a first opening puts it: the middle of the screen it is on.
     if (const QScreen *on = screen())
         move(on->availableGeometry().center() - frameGeometry().center() + pos());

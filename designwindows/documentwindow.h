@@ -97,6 +97,10 @@ class DocumentWindow : public QMainWindow {
     // have it where nothing was kept and after Reset to Defaults, and kept at
     // every size it is given; each table keeps room for a row (shareTables()).
     void keepLatePane(QSplitter *splitter, const char *key);
+    // A splitter of the panes whose share a document made later sets (the
+    // plot's over a cascade's tables): kept under `key` as well, from now on
+    // as the window closes, and forgotten with the rest.
+    void keepPaneShare(QSplitter *splitter, const char *key);
 
     void setModified(bool modified);
     QMenu *fileMenu() const { return m_fileMenu; }
@@ -157,6 +161,7 @@ class DocumentWindow : public QMainWindow {
     struct LatePane {
         QSplitter *splitter;
         const char *key;
+        bool ordered = false; // among the panes too
     };
     std::vector<LatePane> m_latePanes;
     // The splitters kept in order under WindowSettings::kPanes: all but the late ones.

@@ -101,7 +101,7 @@ void WindowSettings::setLastFolder(const QString &folder) {
 
 void WindowSettings::forgetWindow() {
     QSettings settings = store();
-    for (const char *name : {kGeometry, kPanes, kStageShare, kInputs})
+    for (const char *name : {kGeometry, kPanes, kStageShare, kPlotShare, kInputs})
         settings.remove(key(name));
 }
 

@@ -22,6 +22,9 @@ class WindowSettings {
     // (0 to 1) its first part has, which a smaller screen can give as well:
     // the Design Assistant's cascade stages over their designs.
     static constexpr char kStageShare[] = "stage_share";
+    // The share of the results' height the Design Assistant's plot has over
+    // a cascade's tables; the panes' own sizes are for the one stage too.
+    static constexpr char kPlotShare[] = "plot_share";
     static constexpr char kInputs[] = "inputs";            // the design file's "inputs", as JSON
     static constexpr char kRecentFiles[] = "recent_files"; // newest first
     // Shared by both windows: one folder of the user's work.

@@ -158,6 +158,26 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
         return double(sizes[0]) / (sizes[0] + sizes[1]);
     }
 
+    // Drags the handle of `splitter` `by` pixels down (up where negative), as
+    // a user does.
+    static void dragHandle(QSplitter *splitter, int by) {
+        QSplitterHandle *handle = splitter->handle(1);
+        const QPoint middle = handle->rect().center();
+        const QPoint to = middle + QPoint(0, by);
+        QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+        QTest::mouseMove(handle, to);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+    }
+
+    // Closes the window, its changes set aside; the share it kept under `key`.
+    std::optional<double> closedShare(const char *key) {
+        m_answer = quillane::DocumentWindow::Answer::Discard;
+        m_window->close();
+        if (!QTest::qWaitFor([this] { return !m_window; }))
+            return std::nullopt;
+        return quillane::WindowSettings(QStringLiteral("design")).share(key);
+    }
+
     // The noise column's text at list index `i` of the designs.
     QString noiseCell(std::size_t i) const {
         return designs()->item(quillane::rowOfListIndex(designs(), int(i)), 8)->text();
@@ -560,19 +580,11 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
             return std::abs(share - want) * (sizes[0] + sizes[1]) <= 1;
         };
         QTRY_VERIFY2(near(stageShare(), 0.6), qPrintable(QString::number(stageShare())));
-        QSplitterHandle *handle = pane->handle(1);
-        const QPoint middle = handle->rect().center();
-        const QPoint to = middle + QPoint(0, int(by * pane->height()));
-        QTest::mousePress(handle, Qt::LeftButton, {}, middle);
-        QTest::mouseMove(handle, to);
-        QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+        dragHandle(pane, int(by * pane->height()));
         const double dragged = stageShare();
         QVERIFY2(std::abs(dragged - 0.6 - by) < 0.05, qPrintable(QString::number(dragged)));
         const QSize large = m_window->size();
-        m_answer = quillane::DocumentWindow::Answer::Discard;
-        m_window->close();
-        QTRY_VERIFY(!m_window);
-        const auto kept = quillane::WindowSettings(QStringLiteral("design")).share("stage_share");
+        const auto kept = closedShare("stage_share");
         QVERIFY(kept);
         QCOMPARE(*kept, dragged);
 
@@ -611,6 +623,39 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
         QVERIFY(!quillane::WindowSettings(QStringLiteral("design")).share("stage_share"));
         octaveCascade();
         QTRY_VERIFY2(near(stageShare(), 0.6), qPrintable(QString::number(stageShare())));
+    }
+
+    // The handle between the plot and a cascade's tables is where the user
+    // left it over a cascade in the last run, though the first cascade of a
+    // run gives the tables half the height otherwise; Reset to Defaults
+    // forgets it.
+    void plotShareKept() {
+        QVERIFY(openWindow());
+        octaveCascade();
+        auto *panes = qobject_cast<QSplitter *>(plot()->parentWidget()->parentWidget());
+        QVERIFY(panes);
+        const auto plotShare = [&panes] {
+            const QList<int> sizes = panes->sizes();
+            return double(sizes[0]) / (sizes[0] + sizes[1]);
+        };
+        QTRY_VERIFY2(std::abs(plotShare() - 0.5) * panes->height() <= 1,
+                     qPrintable(QString::number(plotShare())));
+        // Up: the tables larger, as they may always be.
+        dragHandle(panes, -panes->height() / 8);
+        const double dragged = plotShare();
+        QVERIFY2(dragged < 0.45, qPrintable(QString::number(dragged)));
+        const auto kept = closedShare("plot_share");
+        QVERIFY(kept);
+        QCOMPARE(*kept, dragged);
+
+        QVERIFY(openWindow());
+        QVERIFY(m_window->cascade());
+        panes = qobject_cast<QSplitter *>(plot()->parentWidget()->parentWidget());
+        QTRY_VERIFY2(std::abs(plotShare() - dragged) * panes->height() <= 1,
+                     qPrintable(QStringLiteral("%1, kept %2").arg(plotShare()).arg(dragged)));
+        control<QAction>(QStringLiteral("file_reset"))->trigger();
+        QVERIFY(settled());
+        QVERIFY(!quillane::WindowSettings(QStringLiteral("design")).share("plot_share"));
     }
 
     // The exported netlist is the chain shown, the chosen designs and the
