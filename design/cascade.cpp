@@ -853,6 +853,67 @@ void refineTop(const ChainLanes &c, double lowest, double highest, RippleLanes &
     }
 }
 
+// Every lane's local maximum of |H|^2 between X = a and b: `steps` steps of
+// golden section, then the vertex of the parabola through the best point and
+// its neighbours where the level is higher there. Its X to `at`, its level to
+// `level`; a and b are overwritten.
+QUILLANE_VECTOR_CLONES void goldenTops(const ChainLanes &c, int steps, double *__restrict a,
+                                       double *__restrict b, double *__restrict at,
+                                       double *__restrict level) {
+    constexpr double kShare = 0.3819660112501051; // (3 - sqrt 5) / 2
+    Lanes u, v, na, nb, nu, nv, side;
+    for (std::size_t j = 0; j < kLanes; ++j) {
+        u[j] = a[j] + kShare * (b[j] - a[j]);
+        v[j] = b[j] - kShare * (b[j] - a[j]);
+    }
+    chainNorms(c, a, na.data());
+    chainNorms(c, b, nb.data());
+    chainNorms(c, u.data(), nu.data());
+    chainNorms(c, v.data(), nv.data());
+    for (int k = 0; k < steps; ++k) {
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            const bool right = nu[j] < nv[j];
+            a[j] = right ? u[j] : a[j];
+            na[j] = right ? nu[j] : na[j];
+            b[j] = right ? b[j] : v[j];
+            nb[j] = right ? nb[j] : nv[j];
+            const double keep = right ? v[j] : u[j], nkeep = right ? nv[j] : nu[j];
+            u[j] = keep, nu[j] = nkeep, v[j] = keep;
+            nv[j] = nkeep;
+            at[j] = right ? b[j] - kShare * (b[j] - a[j]) : a[j] + kShare * (b[j] - a[j]);
+            side[j] = right ? 1.0 : 0.0;
+        }
+        chainNorms(c, at, level);
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            const bool right = side[j] > 0;
+            u[j] = right ? u[j] : at[j];
+            nu[j] = right ? nu[j] : level[j];
+            v[j] = right ? at[j] : v[j];
+            nv[j] = right ? level[j] : nv[j];
+        }
+    }
+    Lanes best, bestLevel;
+    for (std::size_t j = 0; j < kLanes; ++j) {
+        // The best of the four and the points either side of it.
+        const bool left = nu[j] >= nv[j];
+        const double x0 = left ? a[j] : u[j], x1 = left ? u[j] : v[j], x2 = left ? v[j] : b[j];
+        const double n0 = left ? na[j] : nu[j], n1 = left ? nu[j] : nv[j],
+                     n2 = left ? nv[j] : nb[j];
+        best[j] = x1;
+        bestLevel[j] = n1;
+        const double p = (x1 - x0) * (n1 - n2), q = (x1 - x2) * (n1 - n0);
+        const double twice = 2 * (p - q);
+        const double vertex = twice != 0 ? x1 - ((x1 - x0) * p - (x1 - x2) * q) / twice : x1;
+        at[j] = vertex > x0 && vertex < x2 ? vertex : x1;
+    }
+    chainNorms(c, at, level);
+    for (std::size_t j = 0; j < kLanes; ++j) {
+        const bool higher = level[j] > bestLevel[j];
+        at[j] = higher ? at[j] : best[j];
+        level[j] = higher ? level[j] : bestLevel[j];
+    }
+}
+
 // Per lane: |H|^2 at the centre, the two edges (hertz) and the ripple as a
 // ratio of |H|^2, so that the reports take logarithms of the order
 // statistics alone.
@@ -872,6 +933,7 @@ struct FastFigures {
     std::vector<double> rippleXn; // and X to the power of the stages' number
     std::vector<Lanes> levels;    // at rippleAt, kept from one block to the next
     RippleLanes ripple;
+    int goldenSteps = 0; // for humpTops
 
     FastFigures(const CascadeDesign &d, double f1, double f2, std::vector<double> at)
         : design(d), nominalF1(f1), nominalF2(f2), rippleAt(std::move(at)),
@@ -883,6 +945,14 @@ struct FastFigures {
                 power *= rippleX.back();
             rippleXn.push_back(power);
         }
+        double widest = 0;
+        for (std::size_t i = 0; i + 1 < rippleX.size(); ++i) {
+            const double low = rippleX[i > 0 ? i - 1 : 0], high = rippleX[i + 1];
+            widest = std::max(widest, (high - low) / high);
+        }
+        const double goldenRatio = (1 + std::sqrt(5.0)) / 2;
+        goldenSteps = std::max(
+            0, static_cast<int>(std::ceil(std::log(widest / 1e-4) / std::log(goldenRatio))));
     }
 
     // The rows of rippleAt that are the nominal chain's extremes, the first
@@ -1032,6 +1102,51 @@ struct FastFigures {
         return 0.5 * (inner + outer);
     }
 
+    // A Chebyshev chain's passband has a peak a stage, narrow and near equal:
+    // parts that move them past the rows, or put a higher one between two
+    // lower rows, leave refineTop's steps from the best row beyond the top or
+    // on the wrong hump. So every row that is a local maximum of a lane's
+    // levels within kHumpDb of its top is searched by goldenTops between its
+    // neighbours (goldenSteps narrow the widest such bracket to 1e-4 of X),
+    // and the highest found is the top: every lane's first such row at once,
+    // then every lane's second, and so on.
+    static constexpr double kHumpDb = 1;
+    void humpTops(const ChainLanes &c, RippleLanes &r) const {
+        const double margin = std::pow(10.0, -kHumpDb / 10);
+        const std::size_t rows = levels.size();
+        std::array<std::size_t, kLanes> next{};
+        Lanes a, b, at, level;
+        for (;;) {
+            bool any = false;
+            for (std::size_t j = 0; j < kLanes; ++j) {
+                const double floor = margin * r.top[j];
+                std::size_t &i = next[j];
+                for (; i < rows; ++i) {
+                    const double here = levels[i][j];
+                    if (here >= floor && !(i > 0 && levels[i - 1][j] > here) &&
+                        !(i + 1 < rows && levels[i + 1][j] > here))
+                        break;
+                }
+                // A lane with no row left searches its top's own place.
+                const bool hump = i < rows;
+                a[j] = hump ? rippleX[i > 0 ? i - 1 : 0] : r.topAt[j];
+                b[j] = hump ? rippleX[i + 1 < rows ? i + 1 : i] : r.topAt[j];
+                any |= hump;
+                i += hump;
+            }
+            if (!any)
+                return;
+            goldenTops(c, goldenSteps, a.data(), b.data(), at.data(), level.data());
+            for (std::size_t j = 0; j < kLanes; ++j)
+                if (level[j] > r.top[j]) {
+                    r.top[j] = level[j];
+                    r.topAt[j] = at[j];
+                    if (at[j] >= r.firstAt[j] && at[j] <= r.lastAt[j] && level[j] > r.hi[j])
+                        r.hi[j] = level[j];
+                }
+        }
+    }
+
     // The keys of every lane.
     void measure(const ChainLanes &c, ChainKeys &keys) {
         Lanes at;
@@ -1067,6 +1182,8 @@ struct FastFigures {
         ripple.topAt.fill(x(design.f0));
         topAndRipple(levels.data(), rippleX.data(), levels.size(), ripple);
         refineTop(c, x(design.target.f1), x(design.target.f2), ripple);
+        if (design.target.prototype.response == Response::Chebyshev)
+            humpTops(c, ripple);
         for (std::size_t j = 0; j < kLanes; ++j)
             keys[kRipple][j] = ripple.lo[j] <= ripple.hi[j] ? ripple.hi[j] / ripple.lo[j] : 1.0;
         Lanes target = ripple.top;
