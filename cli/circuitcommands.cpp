@@ -153,6 +153,12 @@ int netlistCommand(const Invocation &call) {
     if (const auto status = command.start(call, netlistHelp(), kNetlistUsage))
         return *status;
     if (!noise) {
+        // Left unread they would pass for simulated.
+        const std::string_view unused = temperatureOption->count() > 0
+                                            ? std::string_view("--temperature")
+                                            : command.opamp.noiseGiven();
+        if (!unused.empty())
+            return report({std::string(unused) + ": only for the netlist of --noise"});
         put(stdout, design::netlist(given.parts, given.opamp));
         return kDone;
     }
@@ -189,6 +195,8 @@ int noiseCommand(const Invocation &call) {
     if (auto problem = take(options, noiseOptions.read(opAmpNoise, sep)))
         return report(*problem);
     long long n = 500;
+    if (pointsOption->count() > 0 && !csv)
+        return report({"--points: only for the density of --csv"});
     if (pointsOption->count() > 0)
         if (auto problem = take(n, wholeNumber("--points", points, sep, 2, 1'000'000)))
             return report(*problem);

@@ -41,6 +41,14 @@ std::variant<OpAmpOptions::Noise, Problem> OpAmpOptions::readNoise(char separato
     return n;
 }
 
+std::string_view OpAmpOptions::noiseGiven() const {
+    return m_enOption->count() > 0      ? "--en"
+           : m_inOption->count() > 0    ? "--in"
+           : m_fcOption->count() > 0    ? "--fc"
+           : m_swingOption->count() > 0 ? "--swing"
+                                        : "";
+}
+
 std::string OpAmpOptions::noiseHelp(std::size_t column) {
     return optionHelp({{"--en V", "the op-amp's input voltage noise, V/sqrt(Hz) (5n)"},
                        {"--in A", "its input current noise, A/sqrt(Hz) (1p)"},

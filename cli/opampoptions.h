@@ -28,6 +28,8 @@ class OpAmpOptions {
     // without --opamp, only what the options give (an ideal op-amp may be
     // noisy).
     std::variant<Noise, Problem> readNoise(char separator) const;
+    // The first of --en, --in, --fc and --swing given, or "".
+    std::string_view noiseGiven() const;
     // Their help lines, the texts starting at `column`.
     static std::string noiseHelp(std::size_t column);
 
