@@ -176,6 +176,24 @@ void BM_ResponseFloor(benchmark::State &state) {
 }
 BENCHMARK(BM_ResponseFloor)->Unit(benchmark::kMicrosecond);
 
+// Every design within 10%, as ranking by noise asks for (some 34,000 of E96
+// resistors on E24 capacitors), beside the default five: the long list's
+// cost should grow with its length, not with its square.
+void BM_SearchEveryDesignWithin10Percent(benchmark::State &state) {
+    design::SearchOptions o;
+    o.resistorSeries = design::findSeries("E96");
+    o.capacitorSeries = design::findSeries("E24");
+    o.rMin = 1e3, o.rMax = 1e6, o.capMin = 1e-9, o.capMax = 100e-9;
+    o.maxError = 0.1;
+    o.count = state.range(0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(design::search(kTarget, o));
+}
+BENCHMARK(BM_SearchEveryDesignWithin10Percent)
+    ->Arg(5)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+
 // What a design window recomputes on a keystroke: the default search with an
 // op-amp, the best design's tolerances (10,000 samples), sensitivities and
 // op-amp limits. Its budget is one frame, 16 ms.

@@ -77,18 +77,37 @@ bool better(const Candidate &a, const Candidate &b) {
 }
 
 // The `count` best seen so far, and the error a newcomer must not exceed.
+// A long list (every design within a limit, asked for by a count of a
+// million) is gathered as it comes, to twice its length, then sorted and
+// cut: inserting each in place would cost the square of its length. Its
+// bound then moves only at each cut, which admits more to be looked at but
+// keeps the same best; a stable sort leaves the order that inserting each
+// after its equals gives.
 class Best {
   public:
-    Best(std::size_t count, double bound) : m_count(count), m_bound(bound) {
-        m_list.reserve(count + 1);
+    Best(std::size_t count, double bound)
+        : m_count(count), m_bound(bound), m_gathering(count > kSortedUpTo) {
+        m_list.reserve(std::min(count, kSortedUpTo) + 1);
     }
     double bound() const { return m_list.size() < m_count ? m_bound : m_list.back().error; }
     // Whether a design of this error may still enter.
-    bool admits(double error) const { return !(error > bound()) || sameError(error, bound()); }
+    bool admits(double error) const {
+        const double at = m_gathering ? m_bound : bound();
+        return !(error > at) || sameError(error, at);
+    }
     // Whether the bound moved.
     bool offer(const Candidate &c) {
         if (!admits(c.error))
             return false;
+        if (m_gathering) {
+            m_list.push_back(c);
+            if (m_list.size() < 2 * m_count)
+                return false;
+            const double before = m_bound;
+            sortGathered();
+            m_bound = m_list.back().error;
+            return !(m_bound == before);
+        }
         if (m_list.size() == m_count && !better(c, m_list.back()))
             return false;
         const double before = bound();
@@ -97,11 +116,24 @@ class Best {
             m_list.pop_back();
         return !(bound() == before);
     }
-    std::vector<Candidate> take() { return std::move(m_list); }
+    std::vector<Candidate> take() {
+        if (m_gathering)
+            sortGathered();
+        return std::move(m_list);
+    }
 
   private:
+    static constexpr std::size_t kSortedUpTo = 4096;
+
+    void sortGathered() {
+        std::stable_sort(m_list.begin(), m_list.end(), better);
+        if (m_list.size() > m_count)
+            m_list.resize(m_count);
+    }
+
     std::size_t m_count;
     double m_bound;
+    bool m_gathering;
     std::vector<Candidate> m_list;
 };
 

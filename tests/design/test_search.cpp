@@ -189,6 +189,30 @@ TEST_P(SearchVsBruteForce, SameBestDesigns) {
 INSTANTIATE_TEST_SUITE_P(Cases, SearchVsBruteForce, testing::ValuesIn(kSearchCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Some 34,000 designs come within 10% here. A list short enough to be kept
+// in order as it grows, one gathered and cut along the way, and one taken
+// before it fills: each is the start of the next, in the same order.
+TEST(Search, LongListsAreTheStartOfLongerOnes) {
+    SearchOptions o;
+    o.resistorSeries = design::findSeries("E96");
+    o.capacitorSeries = design::findSeries("E24");
+    o.rMin = 1e3, o.rMax = 1e6, o.capMin = 1e-9, o.capMax = 100e-9;
+    o.maxError = 0.1;
+    auto listOf = [&](int count) {
+        o.count = count;
+        auto found = design::search({1000, 1, 4}, o);
+        EXPECT_TRUE(std::holds_alternative<std::vector<Candidate>>(found));
+        return std::get<std::vector<Candidate>>(std::move(found));
+    };
+    const auto all = listOf(1'000'000), cut = listOf(12'000), kept = listOf(4000);
+    ASSERT_GT(all.size(), 2 * cut.size());
+    ASSERT_EQ(cut.size(), 12'000u);
+    for (std::size_t i = 1; i < all.size(); ++i)
+        ASSERT_LE(all[i - 1].error, all[i].error * (1 + 1e-12)) << "place " << i;
+    expectSameRanking(cut, {all.begin(), all.begin() + 12'000});
+    expectSameRanking(kept, {cut.begin(), cut.begin() + 4000});
+}
+
 // Seeded random targets over a small grid: the search's designs are the
 // brute force's, and it fails only where the brute force finds nothing.
 struct RandomRounds {
