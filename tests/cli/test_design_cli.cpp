@@ -538,7 +538,7 @@ TEST(NoiseCommand, WidestOptionsStayFinite) {
     const std::vector<std::string> widest = {
         "--band", "1e-3",    "1e9",  "--en",          "1e-6", "--in",     "1e-9",  "--fc",
         "1e6",    "--swing", "1000", "--temperature", "1000", "--signal", "1e-300"};
-    for (const std::vector<std::string> parts :
+    for (const std::vector<std::string> &parts :
          {std::vector<std::string>{"1", "1e12", "1e12", "1e12"}, {"1f", "1m", "1m", "1m"}}) {
         auto args = parts;
         args.insert(args.begin(), "noise");

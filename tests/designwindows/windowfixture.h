@@ -267,7 +267,8 @@ template <class Window> class WindowFixture : public WindowTestSlots {
                     .arg(beside->width());
             return {};
         };
-        QTest::qWaitFor([&] { return problem().isEmpty(); }, 2000);
+        // A layout that never settles is reported by the problem itself.
+        (void)QTest::qWaitFor([&] { return problem().isEmpty(); }, 2000);
         return problem();
     }
 
