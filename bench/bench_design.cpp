@@ -85,6 +85,30 @@ void BM_SearchFloor(benchmark::State &state) {
 }
 BENCHMARK(BM_SearchFloor)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
+// With an ideal op-amp, the closed forms alone as the search's vector code
+// works them out (closedForms), for as many combinations as it examined, in
+// one block. Beside it the search shows what its walks and its ranking cost
+// over the arithmetic itself; it leaves out all that BM_SearchFloor does.
+void BM_SearchBlockFloor(benchmark::State &state) {
+    const auto o = optionsOf(kConfigs[0]);
+    design::SearchStats stats;
+    design::search(kTarget, o, &stats);
+    const auto res = design::seriesValues(*o.resistorSeries, o.rMin, o.rMax);
+    const auto n = static_cast<std::size_t>(stats.examined);
+    std::vector<double> r1(n), r2(n, 2e3), r3(n, 130e3), cap(n, 10e-9);
+    for (std::size_t i = 0; i < n; ++i)
+        r1[i] = res[i % res.size()];
+    std::vector<double> f0(n), gain(n), q(n), fLow(n), fHigh(n);
+    for (auto _ : state) {
+        design::closedForms(n, {r1.data(), r2.data(), r3.data(), cap.data(), cap.data()},
+                            {f0.data(), gain.data(), q.data(), fLow.data(), fHigh.data()});
+        benchmark::ClobberMemory();
+    }
+    state.counters["examined"] = static_cast<double>(stats.examined);
+    label(state, kConfigs[0]);
+}
+BENCHMARK(BM_SearchBlockFloor)->Unit(benchmark::kMicrosecond);
+
 const design::Parts kDesign = design::Parts::equal(6.8e-9, 91e3, 3e3, 180e3);
 
 void BM_MonteCarlo10k(benchmark::State &state) {

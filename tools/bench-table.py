@@ -25,6 +25,8 @@ ROWS = [
      "BM_MonteCarloBlockFloor", "-"),
     ("response, 500 points", "BM_Response500", "BM_ResponseFloor", "2x"),
     ("search E24 ideal", "BM_Search/0", "BM_SearchFloor/0", "2x"),
+    ("search E24 ideal, beside its vector closed forms alone", "BM_Search/0",
+     "BM_SearchBlockFloor", "-"),
     ("search E24 with TL072", "BM_Search/3", "BM_SearchFloor/3", "2x"),
     ("whole design with tolerances", "BM_WholeDesign", None, "1 ms"),
     ("30-band third-octave E96 bank with tolerances, one thread",
