@@ -60,19 +60,20 @@ inline constexpr double minOhms = design::limits::minOhms, maxOhms = design::lim
 inline constexpr double minGbw = design::limits::minGbw, maxGbw = design::limits::maxGbw;
 inline constexpr double minA0 = design::limits::minA0, maxA0 = design::limits::maxA0;
 inline constexpr double maxTolerance = design::limits::maxTolerancePercent;
-// Beyond the noisiest op-amps sold (a few hundred nV and pA per root hertz)
-// and the highest supplies; from a cryostat to a soldering iron.
-inline constexpr double maxEn = 1e-6, maxIn = 1e-9, maxFc = 1e6;   // V, A per root Hz; Hz
-inline constexpr double maxSwing = 1000;                           // volts peak
-inline constexpr double minTemperature = 1, maxTemperature = 1000; // kelvin
-inline constexpr double maxSignal = 1000;                          // V rms
+inline constexpr double maxEn = design::limits::maxEn, maxIn = design::limits::maxIn,
+                        maxFc = design::limits::maxFc;
+inline constexpr double maxSwing = design::limits::maxSwing;
+inline constexpr double minTemperature = design::limits::minTemperature,
+                        maxTemperature = design::limits::maxTemperature;
+inline constexpr double maxSignal = design::limits::maxSignal;
 // The widest error limit of a ranking by noise, as the engine takes it.
 inline constexpr double maxErrorPercent = 10;
 // And of a cascade's deviation from its prototype, as the command line takes it.
 inline constexpr double maxDeviationDb = 10;
 // Cascades: the stages of one filter, and a Chebyshev prototype's ripple.
 inline constexpr int maxOrder = 10;
-inline constexpr double minRippleDb = 0.01, maxRippleDb = 3;
+inline constexpr double minRippleDb = design::limits::minRippleDb,
+                        maxRippleDb = design::limits::maxRippleDb;
 } // namespace designlimits
 
 namespace designfile {
