@@ -15,6 +15,43 @@
 #include <cmath>
 
 namespace quillane {
+namespace {
+
+// On a frequency field filled from a number rather than typed: the number,
+// and the text it was shown as.
+constexpr char kExact[] = "quillaneExact";
+constexpr char kExactText[] = "quillaneExactText";
+
+double roundedTo(double value, int digits) {
+    return design::readValue(design::figureText(value, '.', digits), '.').value_or(value);
+}
+
+// `text` in `field`, for `value`: until the user edits the field, it gives
+// `value` itself, so that a band handed over from elsewhere or carried from
+// the other fields is designed on its very edges, whatever digits it shows.
+void fillExact(QLineEdit *field, double value, const QString &text) {
+    field->setText(text);
+    field->setProperty(kExact, value);
+    field->setProperty(kExactText, text);
+}
+
+// A frequency as a user would type it: exactly where that takes at most
+// seven digits (a value typed before), else to six, as the fields' examples
+// and the band's other fields show it ("1.41254k", not "1.4125375446227542k").
+QString typedFrequency(double value, char separator) {
+    const double shown = roundedTo(value, 7) == value ? value : roundedTo(value, 6);
+    return fromStd(design::valueText(shown, separator));
+}
+
+// The number behind `field` while it still shows it as it was filled.
+std::optional<double> exactValue(const QLineEdit *field) {
+    const QVariant exact = field->property(kExact);
+    if (!exact.isValid() || typedText(field) != field->property(kExactText).toString())
+        return std::nullopt;
+    return exact.toDouble();
+}
+
+} // namespace
 
 AssistantInputs::AssistantInputs(char separator, QWidget *parent)
     : QWidget(parent), m_separator(separator) {
@@ -83,6 +120,10 @@ AssistantInputs::AssistantInputs(char separator, QWidget *parent)
 
     for (QLineEdit *field : {m_f0, m_gain, m_q, m_ripple, m_f1, m_f2, m_bandwidth})
         connect(field, &QLineEdit::textChanged, this, &AssistantInputs::changed);
+    // Edited, a field holds what the user typed, though it reads as before.
+    for (QLineEdit *field : {m_f0, m_f1, m_f2, m_bandwidth})
+        connect(field, &QLineEdit::textEdited, field,
+                [field] { field->setProperty(kExact, QVariant()); });
     connect(m_orderBox, &QComboBox::currentIndexChanged, this, [this] {
         const int was = m_order;
         m_order = m_orderBox->currentData().toInt();
@@ -109,6 +150,8 @@ void AssistantInputs::focusTarget() {
 }
 
 std::optional<double> AssistantInputs::typedNumber(const QLineEdit *field) const {
+    if (const auto exact = exactValue(field))
+        return exact;
     const QByteArray text = typedText(field).trimmed().toUtf8();
     const auto value =
         design::readValue(std::string_view(text.constData(), text.size()), m_separator);
@@ -158,9 +201,9 @@ void AssistantInputs::orderChanged(int was) {
             return;
         for (QLineEdit *field : {m_f1, m_f2, m_bandwidth})
             forgetTyped(field);
-        m_f1->setText(text(pair->first));
-        m_f2->setText(text(pair->second));
-        m_bandwidth->setText(text(*f0 / *q));
+        fillExact(m_f1, pair->first, text(pair->first));
+        fillExact(m_f2, pair->second, text(pair->second));
+        fillExact(m_bandwidth, *f0 / *q, text(*f0 / *q));
     } else if (const auto band = bandInUse(m_bandBy->currentIndex() == 1)) {
         const double f0 = std::sqrt(band->first) * std::sqrt(band->second);
         // What was typed stays where it gives this band still (1k, not 999.9999).
@@ -171,7 +214,7 @@ void AssistantInputs::orderChanged(int was) {
             return;
         for (QLineEdit *field : {m_f0, m_q})
             forgetTyped(field);
-        m_f0->setText(fromStd(design::valueText(f0, m_separator)));
+        fillExact(m_f0, f0, typedFrequency(f0, m_separator));
         m_q->setText(shortNumber(f0 / (band->second - band->first), 6, m_separator));
     }
 }
@@ -186,10 +229,11 @@ void AssistantInputs::bandFormChanged() {
     const auto text = [this](double value) { return carriedText(value); };
     for (QLineEdit *field : {m_f0, m_f1, m_f2, m_bandwidth})
         forgetTyped(field);
-    m_f1->setText(text(band->first));
-    m_f2->setText(text(band->second));
-    m_f0->setText(text(std::sqrt(band->first) * std::sqrt(band->second)));
-    m_bandwidth->setText(text(band->second - band->first));
+    const double f0 = std::sqrt(band->first) * std::sqrt(band->second);
+    fillExact(m_f1, band->first, text(band->first));
+    fillExact(m_f2, band->second, text(band->second));
+    fillExact(m_f0, f0, text(f0));
+    fillExact(m_bandwidth, band->second - band->first, text(band->second - band->first));
 }
 
 void AssistantInputs::setDocument(const AssistantDocument &d) {
@@ -197,7 +241,7 @@ void AssistantInputs::setDocument(const AssistantDocument &d) {
     for (QLineEdit *field : {m_f0, m_q, m_ripple, m_f1, m_f2, m_bandwidth})
         forgetTyped(field);
     // A frequency takes a prefix ("1k"); plain ratios read better without one.
-    m_f0->setText(fromStd(design::valueText(d.f0, m_separator)));
+    fillExact(m_f0, d.f0, typedFrequency(d.f0, m_separator));
     m_gain->setText(shortNumber(d.gain, 15, m_separator));
     m_q->setText(shortNumber(d.q, 15, m_separator));
     m_orderBox->setCurrentIndex(m_orderBox->findData(d.order));
@@ -205,9 +249,9 @@ void AssistantInputs::setDocument(const AssistantDocument &d) {
     m_ripple->setText(shortNumber(d.rippleDb, 15, m_separator));
     m_edgesAt->setCurrentIndex(d.halfPowerEdges ? 1 : 0);
     m_bandBy->setCurrentIndex(d.byCentre ? 1 : 0);
-    m_f1->setText(fromStd(design::valueText(d.f1, m_separator)));
-    m_f2->setText(fromStd(design::valueText(d.f2, m_separator)));
-    m_bandwidth->setText(fromStd(design::valueText(d.bandwidth, m_separator)));
+    fillExact(m_f1, d.f1, typedFrequency(d.f1, m_separator));
+    fillExact(m_f2, d.f2, typedFrequency(d.f2, m_separator));
+    fillExact(m_bandwidth, d.bandwidth, typedFrequency(d.bandwidth, m_separator));
     m_options->setOptions(d.options);
     m_showing = false;
     updateEnabled();
@@ -257,16 +301,21 @@ std::variant<AssistantDocument, QString> AssistantInputs::read() {
     d.byCentre = m_bandBy->currentIndex() == 1;
     d.rippleDb = fields.read(m_ripple, QStringLiteral("Ripple (dB)"), limits::minRippleDb,
                              limits::maxRippleDb);
-    d.f1 = fields.read(m_f1, QStringLiteral("F1"), limits::minFrequency, limits::maxFrequency);
-    d.f2 = fields.read(m_f2, QStringLiteral("F2"), limits::minFrequency, limits::maxFrequency);
+    // The limits are checked on the digits shown, which a filled field's
+    // number lies within too: the limits have fewer digits.
+    const auto frequency = [&fields](QLineEdit *field, const QString &what) {
+        const double typed = fields.read(field, what, limits::minFrequency, limits::maxFrequency);
+        return exactValue(field).value_or(typed);
+    };
+    d.f1 = frequency(m_f1, QStringLiteral("F1"));
+    d.f2 = frequency(m_f2, QStringLiteral("F2"));
     if (m_f1->isEnabled() && fields.ok() && !(d.f1 < d.f2)) {
         // Either edge may be the one mistyped.
         fields.fail(m_f2, QStringLiteral("F1 must be below F2."));
         markField(m_f1, fields.firstProblem());
     }
-    d.f0 = fields.read(m_f0, QStringLiteral("f0"), limits::minFrequency, limits::maxFrequency);
-    d.bandwidth = fields.read(m_bandwidth, QStringLiteral("Bandwidth"), limits::minFrequency,
-                              limits::maxFrequency);
+    d.f0 = frequency(m_f0, QStringLiteral("f0"));
+    d.bandwidth = frequency(m_bandwidth, QStringLiteral("Bandwidth"));
     if (m_bandwidth->isEnabled() && fields.ok()) {
         const auto edges = design::edgesFromCentre(d.f0, d.bandwidth);
         if (const auto *failure = std::get_if<design::Failure>(&edges))

@@ -12,6 +12,7 @@
 #include "design/noise.h"
 #include "design/series.h"
 #include "design/values.h"
+#include "designwindows/assistantfile.h"
 #include "designwindows/designassistant.h"
 #include "designwindows/numbertext.h"
 #include "designwindows/plotwidget.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -225,6 +227,107 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
         QCOMPARE(shown().mid(0, single.size() - 1), single.mid(0, single.size() - 1));
         QCOMPARE(m_window->candidates().front().parts.r1, best.r1);
         QVERIFY(status().contains(QStringLiteral("designs, best first")));
+    }
+
+    void handedOverBand_data() {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<bool>("byCentre");
+        QTest::addColumn<double>("first");  // F1, or f0 by the centre or of one stage
+        QTest::addColumn<double>("second"); // F2, or the bandwidth; 0 for one stage
+        QTest::addColumn<QString>("firstText");
+        QTest::addColumn<QString>("secondText");
+        // The third octave at 1.25 kHz of base ten, as a bank hands it over.
+        const double f0 = 1000 * std::pow(10.0, 0.1), f1 = f0 / std::pow(10.0, 0.05),
+                     f2 = f0 * std::pow(10.0, 0.05);
+        QTest::newRow("cascade by edges") << 2 << false << f1 << f2 << "1.12202k"
+                                          << "1.41254k";
+        QTest::newRow("cascade by centre") << 4 << true << f0 << f2 - f1 << "1.25893k"
+                                           << "290.519";
+        QTest::newRow("one stage") << 1 << false << f0 << 0.0 << "1.25893k"
+                                   << "";
+        QTest::newRow("typed to seven digits") << 3 << false << 707.946 << 1412.538 << "707.946"
+                                               << "1.412538k";
+    }
+
+    // A band handed over (from the Filter Bank, a file) shows its frequencies
+    // as a user types them, to six digits, or as typed where they were; the
+    // design is on the band's very edges, and so is a file saved of it.
+    void handedOverBand() {
+        QFETCH(int, order);
+        QFETCH(bool, byCentre);
+        QFETCH(double, first);
+        QFETCH(double, second);
+        QFETCH(QString, firstText);
+        QFETCH(QString, secondText);
+        QVERIFY(openWindow());
+        quillane::AssistantDocument document;
+        document.order = order;
+        document.byCentre = byCentre;
+        (order == 1 || byCentre ? document.f0 : document.f1) = first;
+        if (order > 1)
+            (byCentre ? document.bandwidth : document.f2) = second;
+        QVERIFY(m_window->startFrom(quillane::assistantBody(document)));
+        QVERIFY(settled());
+        const char *names[2] = {"f1", "f2"};
+        if (order == 1 || byCentre)
+            names[0] = "f0", names[1] = "bandwidth";
+        QCOMPARE(field(names[0])->text(), localised(firstText));
+        const auto in = m_window->inputs();
+        QVERIFY(in);
+        if (order == 1) {
+            QCOMPARE(in->f0, first);
+            QCOMPARE(m_window->candidates().size(), std::size_t(12));
+            return;
+        }
+        QCOMPARE(field(names[1])->text(), localised(secondText));
+        QVERIFY(m_window->cascade());
+        const design::CascadeTarget &target = m_window->cascade()->target;
+        if (byCentre) {
+            QCOMPARE(in->f0, first);
+            QCOMPARE(in->bandwidth, second);
+        } else {
+            QCOMPARE(in->f1, first);
+            QCOMPARE(in->f2, second);
+            QCOMPARE(target.f1, first);
+            QCOMPARE(target.f2, second);
+        }
+        const auto saved = savedJson(QStringLiteral("band"));
+        QVERIFY(saved);
+        const QJsonObject inputs = saved->value(QStringLiteral("inputs")).toObject();
+        QCOMPARE(inputs.value(byCentre ? "f0_hz" : "f1_hz").toDouble(), first);
+        QCOMPARE(inputs.value(byCentre ? "bandwidth_hz" : "f2_hz").toDouble(), second);
+    }
+
+    // Of a band handed over, the edge the user edits is what they typed and
+    // the other stays the band's; typed again as it shows, an edge is what
+    // it shows. Carried to the centre and width, the band is the same.
+    void editingOneEdge() {
+        QVERIFY(openWindow());
+        const double f0 = 1000 * std::pow(10.0, 0.1), f1 = f0 / std::pow(10.0, 0.05),
+                     f2 = f0 * std::pow(10.0, 0.05);
+        quillane::AssistantDocument document;
+        document.order = 2;
+        document.f1 = f1;
+        document.f2 = f2;
+        QVERIFY(m_window->startFrom(quillane::assistantBody(document)));
+        QVERIFY(settled());
+        retype(field("f2"), localised(QStringLiteral("1.5k")));
+        QCOMPARE(m_window->inputs()->f2, 1500.0);
+        QCOMPARE(m_window->inputs()->f1, f1);
+        QCOMPARE(m_window->cascade()->target.f1, f1);
+        QCOMPARE(field("f1")->text(), localised(QStringLiteral("1.12202k")));
+        retype(field("f1"), field("f1")->text());
+        QCOMPARE(m_window->inputs()->f1, 1122.02);
+
+        m_answer = quillane::DocumentWindow::Answer::Discard;
+        QVERIFY(m_window->startFrom(quillane::assistantBody(document)));
+        QVERIFY(settled());
+        choose("band_by", QStringLiteral("Centre"));
+        QVERIFY(std::abs(m_window->inputs()->f0 / f0 - 1) < 1e-15);
+        QVERIFY(std::abs(m_window->inputs()->bandwidth / (f2 - f1) - 1) < 1e-15);
+        const design::CascadeTarget &target = m_window->cascade()->target;
+        QVERIFY(std::abs(target.f1 / f1 - 1) < 1e-14);
+        QVERIFY(std::abs(target.f2 / f2 - 1) < 1e-14);
     }
 
     // The stages are the exact bandpass's pole pairs, in chain order by
