@@ -425,8 +425,17 @@ QString DesignAssistant::opAmpName(const AssistantDocument &d) const {
     return quillane::opAmpName(d.options, m_separator);
 }
 
+std::variant<AssistantDocument, QString> DesignAssistant::fieldsDocument() const {
+    auto read = m_inputsPanel->read();
+    // An order of the stages given for another number of them is gone.
+    if (auto *document = std::get_if<AssistantDocument>(&read);
+        document && int(m_stageOrder.size()) == document->order)
+        document->stageOrder = m_stageOrder;
+    return read;
+}
+
 void DesignAssistant::recompute() {
-    const auto read = m_inputsPanel->read();
+    const auto read = fieldsDocument();
     if (const auto *problem = std::get_if<QString>(&read)) {
         // The last good results stay, and no search for older inputs replaces
         // the problem.
@@ -434,11 +443,8 @@ void DesignAssistant::recompute() {
         setStatus(*problem);
         return;
     }
-    AssistantDocument document = std::get<AssistantDocument>(read);
-    // An order of the stages given for another number of them is gone.
-    if (int(m_stageOrder.size()) != document.order)
-        m_stageOrder.clear();
-    document.stageOrder = m_stageOrder;
+    const AssistantDocument document = std::get<AssistantDocument>(read);
+    m_stageOrder = document.stageOrder;
     if (document.isCascade()) {
         // The parts of an opened file, or else those the user chose since the
         // inputs changed, stay where the new designs hold them.
@@ -1084,6 +1090,20 @@ void DesignAssistant::exportNetlist() {
 }
 
 QJsonObject DesignAssistant::documentBody() const {
+    // The inputs shown, though their designs may still be on their way: the
+    // results shown until then are for the inputs before.
+    const auto fields = fieldsDocument();
+    const auto *shownInputs = std::get_if<AssistantDocument>(&fields);
+    if (shownInputs && (!m_inputs || *shownInputs != *m_inputs)) {
+        AssistantDocument d = *shownInputs;
+        // An opened file's parts wait to be chosen again; edited inputs have
+        // none chosen yet.
+        if (!d.isCascade())
+            d.chosen = m_pendingChoice;
+        else if (int(m_pendingStages.size()) == d.order)
+            d.stages = m_pendingStages;
+        return assistantBody(d);
+    }
     AssistantDocument d = m_inputs.value_or(AssistantDocument{});
     d.chosen.reset();
     d.stages.clear();

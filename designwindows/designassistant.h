@@ -103,6 +103,9 @@ class DesignAssistant : public DocumentWindow {
         bool kept = false; // parts other than the chain search's in some stage
     };
     using CascadeResult = std::variant<CascadeFound, design::Failure>;
+    // What the fields hold with the stages' order, as a run designs it, or
+    // the problem of a field without a good value.
+    std::variant<AssistantDocument, QString> fieldsDocument() const;
     void recompute();
     void searchFinished(const AssistantDocument &searched, SearchResult found);
     void cascadeFinished(const AssistantDocument &searched, CascadeResult found);
