@@ -388,24 +388,30 @@ TEST(Netlist, NamesTheNodesAndParts) {
 }
 
 // A cascade's netlist simulates to the engine's chain response within 0.1 dB
-// over a decade either side of the centre: one of every response, with and
-// without an op-amp, the even and the odd orders.
+// over a decade either side of the centre: every response with and without
+// an op-amp, the even and the odd orders, the highest order, the least and
+// the largest ripple, edges at the ripple and at half power.
 TEST(CascadeNetlist, SimulatesToTheChainResponse) {
     using design::Response;
     struct Case {
-        Response response;
-        int order;
+        design::Prototype prototype;
         double f1, f2;
         std::optional<OpAmp> opamp;
     };
     const Case cases[] = {
-        {Response::Butterworth, 3, 707.946, 1412.538, std::nullopt},
-        {Response::Chebyshev, 4, 891.251, 1122.018, OpAmp{3e6, 2e5, 0}},
-        {Response::Bessel, 5, 2000, 4000, OpAmp{10e6, 1e5, 0}},
+        {{Response::Butterworth, 3, 0.5, false}, 707.946, 1412.538, std::nullopt},
+        {{Response::Chebyshev, 4, 0.5, false}, 891.251, 1122.018, OpAmp{3e6, 2e5, 0}},
+        {{Response::Bessel, 5, 0.5, false}, 2000, 4000, OpAmp{10e6, 1e5, 0}},
+        {{Response::Butterworth, 10, 0.5, false}, 707.946, 1412.538, OpAmp{3e6, 2e5, 0}},
+        {{Response::Chebyshev, 6, 3, false}, 500, 2000, std::nullopt},
+        {{Response::Chebyshev, 5, 0.01, true}, 1000, 4000, OpAmp{10e6, 1e5, 0}},
+        {{Response::Bessel, 10, 0.5, false}, 707.946, 1412.538, std::nullopt},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "order " << c.prototype.order << ", ripple "
+                                        << c.prototype.rippleDb << ", " << c.f1 << " to " << c.f2);
         // The least resistance 100 ohms for the Q near 17 of the narrow Chebyshev.
-        const auto result = cascade(c.response, c.order, c.f1, c.f2, c.opamp, 100);
+        const auto result = cascade(c.prototype, c.f1, c.f2, c.opamp, 100);
         ASSERT_TRUE(std::holds_alternative<design::CascadeDesign>(result));
         const auto &d = std::get<design::CascadeDesign>(result);
         TempDir dir;
