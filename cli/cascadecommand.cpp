@@ -284,14 +284,16 @@ std::string text(const Shown &s, char sep) {
     return out;
 }
 
-// "3,1,2": whole numbers apart by commas, whatever the decimal separator,
-// each stage of the `stages` once.
+// "3,1,2" or "3, 1, 2": whole numbers apart by commas, whatever the decimal
+// separator, each stage of the `stages` once.
 std::variant<std::vector<int>, Problem> stageOrder(const std::string &text, char sep, int stages) {
     std::vector<int> order;
     std::size_t from = 0;
     for (;;) {
         const auto comma = text.find(',', from);
-        const auto part = text.substr(from, comma == std::string::npos ? comma : comma - from);
+        auto part = text.substr(from, comma == std::string::npos ? comma : comma - from);
+        part.erase(0, part.find_first_not_of(' '));
+        part.erase(part.find_last_not_of(' ') + 1);
         const auto number = wholeNumber("--stage-order", part, sep, 1, 10);
         if (const auto *problem = std::get_if<Problem>(&number))
             return *problem;

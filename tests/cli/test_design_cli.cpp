@@ -705,6 +705,36 @@ TEST(CascadeCommand, ResponseInAnyCase) {
     EXPECT_EQ(nlohmann::json::parse(lower.out)["target"]["response"], "chebyshev");
 }
 
+// The stages in the order given, however the list is spaced and whatever
+// the decimal separator: the chain is the engine's with that order.
+TEST(CascadeCommand, StageOrderAsGiven) {
+    design::CascadeTarget t;
+    t.f1 = 800;
+    t.f2 = 1250;
+    t.prototype.order = 3;
+    t.stageOrder = {3, 1, 2};
+    const auto d = std::get<design::CascadeDesign>(design::designCascade(t, {}));
+    const struct {
+        const char *order, *locale;
+    } cases[] = {{"3,1,2", "LANG=C"},
+                 {"3, 1, 2", "LANG=C"},
+                 {" 3 ,1 , 2 ", "LANG=C"},
+                 {"3,1,2", "LC_ALL=de_DE.UTF-8"}};
+    for (const auto &c : cases) {
+        const auto r = run({"cascade", "--order", "3", "--edges", "800", "1250", "--stage-order",
+                            c.order, "--json"},
+                           c.locale);
+        ASSERT_EQ(r.status, 0) << c.order << ": " << r.err;
+        const auto doc = nlohmann::json::parse(r.out);
+        ASSERT_EQ(doc["stages"].size(), 3u) << c.order;
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(doc["stages"][i]["pole_pair"], d.stages[i].section) << c.order;
+            EXPECT_EQ(doc["stages"][i]["r1_ohm"], d.stages[i].design().parts.r1) << c.order;
+        }
+        EXPECT_EQ(doc["chain"]["headroom_db"], d.headroomDb) << c.order;
+    }
+}
+
 // With one fixed capacitance the settings and the parts list say "fixed",
 // as design's do, and a named op-amp comes with its slew rate.
 TEST(CascadeCommand, SettingsAsDesignHasThem) {
