@@ -44,8 +44,10 @@ expect 2 "" "*" LANG=C -- x 1 2 3 4
 expect 2 "" "*" LANG=C --
 expect 0 "quillane-calc 1.00" "" LANG=C -- --version
 # Output that cannot be written fails with a message: a full disk, a closed
-# stdout, the long output of a subcommand as much as the three lines of r.
-for args in "r 1000 1 4 10" "design 1k 1 4 --json" "--help"; do
+# stdout, the long output of a subcommand as much as the three lines of r,
+# a cascade's response and netlist as much as its JSON.
+for args in "r 1000 1 4 10" "design 1k 1 4 --json" "--help" \
+    "cascade --order 3 --edges 800 1250 --csv" "cascade --order 3 --edges 800 1250 --netlist"; do
     # shellcheck disable=SC2086
     err=$(env -i PATH="$PATH" LANG=C "$calc" $args 2>&1 >/dev/full)
     status=$?
