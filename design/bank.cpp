@@ -355,11 +355,12 @@ std::variant<BankDesign, Failure> designBank(const BankOptions &options) {
     }
 
     if (options.tolerance)
-        parallelFor(n, options.threads, [&](std::size_t i) {
-            BankBand &band = bank.bands[i];
-            band.tolerance =
-                tolerance(band.design.parts, bank.opamp, band.target.f0, *options.tolerance);
-        });
+        parallelFor(
+            n, toleranceThreads(options.threads, options.tolerance->samples), [&](std::size_t i) {
+                BankBand &band = bank.bands[i];
+                band.tolerance =
+                    tolerance(band.design.parts, bank.opamp, band.target.f0, *options.tolerance);
+            });
     return bank;
 }
 
@@ -393,9 +394,23 @@ PartsList partsList(std::span<const Parts> stages, std::string_view resistorSeri
     return list;
 }
 
+namespace {
+
+// What `threads` asks for: itself, or for 0 one per core.
+std::size_t workers(int threads) {
+    return threads > 0 ? static_cast<std::size_t>(threads)
+                       : std::max(1u, std::thread::hardware_concurrency());
+}
+
+} // namespace
+
+int toleranceThreads(int threads, int samples) {
+    const std::size_t fit = kToleranceMemoryBudget / toleranceMemory(samples);
+    return static_cast<int>(std::clamp<std::size_t>(fit, 1, workers(threads)));
+}
+
 void parallelFor(std::size_t n, int threads, const std::function<void(std::size_t)> &work) {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t count = std::min(n, threads > 0 ? static_cast<std::size_t>(threads) : cores);
+    const std::size_t count = std::min(n, workers(threads));
     std::atomic<std::size_t> next{0};
     const auto drain = [&] {
         for (std::size_t i; (i = next++) < n;)

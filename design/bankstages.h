@@ -4,6 +4,7 @@
 
 #include "design/bank.h"
 
+#include <cstddef>
 #include <functional>
 #include <span>
 
@@ -13,6 +14,14 @@ namespace design {
 // core). Each result goes to its own slot, so the outcome does not depend on
 // the number of threads.
 void parallelFor(std::size_t n, int threads, const std::function<void(std::size_t)> &work);
+
+// Each band's Monte Carlo keeps every sample until it is done (see
+// toleranceMemory()): bands run it side by side only as far as this budget
+// holds them.
+inline constexpr std::size_t kToleranceMemoryBudget = std::size_t{1} << 30;
+// The threads for the bands' tolerances of this many samples: as many as
+// `threads` asks (0: one per core), no more than the budget holds, at least one.
+int toleranceThreads(int threads, int samples);
 
 // Every band of a bank of cascades, with its class yield when asked for; a
 // Failure for options that do not go with cascades or a band that fails.

@@ -366,6 +366,13 @@ ToleranceReport tolerance(const Parts &parts, const std::optional<OpAmp> &opamp,
     return report;
 }
 
+std::size_t toleranceMemory(int samples) {
+    // Four keys a sample and, while a figure's order statistics are taken,
+    // its bucket.
+    return static_cast<std::size_t>(std::max(samples, 1)) *
+           (4 * sizeof(double) + sizeof(std::uint16_t));
+}
+
 Sensitivities sensitivities(const Parts &parts, const std::optional<OpAmp> &opamp) {
     // Central differences in the logarithms: a relative step of 1e-5 leaves
     // an error near 1e-10 from truncation and rounding alike.

@@ -6,6 +6,7 @@
 #include "design/circuit.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -32,6 +33,10 @@ struct ToleranceReport {
 // Reproducible: the same options give the same report.
 ToleranceReport tolerance(const Parts &parts, const std::optional<OpAmp> &opamp, double targetF0,
                           const ToleranceOptions &options);
+// The most memory one tolerance() holds at once for this many samples, bytes:
+// every sample's figures, kept until their order statistics are taken (about
+// 340 MB for ten million).
+std::size_t toleranceMemory(int samples);
 
 // d ln(figure) / d ln(part), parts in the order R1, R2, R3, C1, C2.
 struct Sensitivities {
