@@ -272,7 +272,7 @@ int bankCommand(const Invocation &call) {
         if (auto problem = band("--last", lastText, options.last))
             return report(*problem);
     if (gainOption->count() > 0) {
-        const auto gain = positiveValue("--gain", gainText, sep);
+        const auto gain = limitedValue("--gain", gainText, sep, kRatioLimits);
         if (const auto *problem = std::get_if<Problem>(&gain))
             return report(*problem);
         options.gain = std::get<double>(gain);
@@ -280,7 +280,7 @@ int bankCommand(const Invocation &call) {
     if (qOption->count() > 0 && crossoverOption->count() > 0)
         return report({"--crossover: give either --q or --crossover, not both"});
     if (qOption->count() > 0) {
-        const auto q = positiveValue("--q", qText, sep);
+        const auto q = limitedValue("--q", qText, sep, kRatioLimits);
         if (const auto *problem = std::get_if<Problem>(&q))
             return report(*problem);
         options.q = std::get<double>(q);

@@ -75,6 +75,11 @@ std::optional<int> parse(CLI::App &app, const Invocation &call, std::string_view
         return wrongUsage(usage);
     };
     app.allow_extras();
+    // A flag given twice is refused as an option with a value is: none of
+    // them counts.
+    for (CLI::Option *flag : app.get_options(
+             [](CLI::Option *o) { return o->get_expected_max() == 0 && !o->get_positional(); }))
+        flag->multi_option_policy(CLI::MultiOptionPolicy::Throw);
     std::vector<std::string> args(call.args.rbegin(), call.args.rend());
     try {
         app.parse(args);
@@ -86,7 +91,10 @@ std::optional<int> parse(CLI::App &app, const Invocation &call, std::string_view
         // "At least 2 required but received 1" and "At Most 2 required but
         // received 3" are a wrong count of values when the option stands
         // once: "--edges 700" or "--band 1 2 3".
-        const auto given = std::count(call.args.begin(), end, option);
+        // "--count 1" or "--count=1".
+        const auto given = std::count_if(call.args.begin(), end, [&](const std::string &a) {
+            return a == option || a.starts_with(option + "=");
+        });
         const auto count = message.find(" required but received");
         if (given < 2 && count != std::string::npos) {
             const auto number = message.rfind(' ', count - 1);

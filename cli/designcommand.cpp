@@ -25,8 +25,9 @@ std::string help() {
                        "the smaller R1 + R2 + R3. Values take SI prefixes and the RKM code\n"
                        "(1k, 4k7, 2n2, 100n) with the decimal separator of your regional\n"
                        "settings. With an op-amp the ranking uses the circuit with it.\n"
-                       "\n") +
-           DesignOptions::help() +
+                       "FREQ lies within ") +
+           limitsText(kFrequencyLimits, '.') + ",\nGAIN and Q within " +
+           limitsText(kRatioLimits, '.') + ".\n\n" + DesignOptions::help() +
            "  --rank error|noise  error: the least error first (the default); noise:\n"
            "                      among the designs within --max-error, the least\n"
            "                      output noise over the band first\n"
@@ -70,10 +71,13 @@ int designCommand(const Invocation &call) {
 
     const char sep = call.separator;
     design::Target target{};
+    // The limits the Design Assistant's fields hold these to.
     const char *names[] = {"FREQ", "GAIN", "Q"};
     double *fields[] = {&target.f0, &target.gain, &target.q};
+    const Limits *limits[] = {&kFrequencyLimits, &kRatioLimits, &kRatioLimits};
     for (std::size_t i = 0; i < 3; ++i)
-        if (auto problem = take(*fields[i], positiveValue(names[i], positionals[i], sep)))
+        if (auto problem =
+                take(*fields[i], limitedValue(names[i], positionals[i], sep, *limits[i])))
             return report(*problem);
     const auto read = designOptions.read(sep);
     if (const auto *problem = std::get_if<Problem>(&read))
