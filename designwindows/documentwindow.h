@@ -92,10 +92,11 @@ class DocumentWindow : public QMainWindow {
     RecomputeJob *addRecomputeJob(const char *what, int delayMs);
 
     // A splitter of two tables made only once a document needs it, after
-    // the others: its handle kept between runs under `key` (a WindowSettings
-    // share) and put back as it is first laid out, or as its stretch factors
-    // have it where nothing was kept and after Reset to Defaults, and kept at
-    // every size it is given; each table keeps room for a row (shareTables()).
+    // the others: where the user moved its handle, kept between runs under
+    // `key` (a WindowSettings share), put back as it is first laid out and
+    // kept at every size it is given; where nothing was kept and after Reset
+    // to Defaults, its first table as high as its rows need; each table keeps
+    // room for a row (shareTables()).
     void keepLatePane(QSplitter *splitter, const char *key);
     // A splitter of the panes whose share a document made later sets (the
     // plot's over a cascade's tables): kept under `key` as well, from now on

@@ -114,34 +114,48 @@ void fitTables(QSplitter *splitter) {
 }
 
 // On a splitter shareTables() looks after: the share of the room its first
-// widget is to have, and the timer that gives it.
+// widget is to have (none while it follows its rows), the most it has while
+// it follows them, and the timer that gives it.
 constexpr char kShare[] = "quillaneShare";
+constexpr char kMostShare[] = "quillaneMostShare";
 constexpr char kShareTimer[] = "quillaneShareTimer";
 
-// The least height of a pane of a splitter (a table, or one beneath a title)
-// that shows its table's headings and a row; 0 when it holds no table.
-int rowRoom(QWidget *pane) {
+QTableView *tableOf(QWidget *pane) {
     auto *table = qobject_cast<QTableView *>(pane);
-    if (!table)
-        table = pane->findChild<QTableView *>();
+    return table ? table : pane->findChild<QTableView *>();
+}
+
+// The least height of a pane of a splitter (a table, or one beneath a title)
+// that shows its table's headings and `rows` rows (all of them: -1); 0 when
+// it holds no table.
+int rowRoom(QWidget *pane, int rows = 1) {
+    const QTableView *table = tableOf(pane);
     if (!table)
         return 0;
+    if (rows < 0)
+        rows = std::max(table->model() ? table->model()->rowCount() : 0, 1);
     return pane->height() - table->viewport()->height() +
-           table->verticalHeader()->defaultSectionSize();
+           rows * table->verticalHeader()->defaultSectionSize();
 }
 
 void fitShares(QSplitter *splitter) {
     if (splitter->count() != 2 || !splitter->isVisible())
         return;
     // The share again at every size, whatever way the splitter's own stretch
-    // would share out what it gained or lost.
+    // would share out what it gained or lost; until there is one, the first
+    // table as high as its rows, as far as its most, so that neither shows
+    // blank rows while the other scrolls.
     const auto toShare = [splitter] {
         const QList<int> sizes = splitter->sizes();
         const int total = sizes[0] + sizes[1];
-        const QVariant share = splitter->property(kShare);
-        if (total <= 0 || !share.isValid())
+        if (total <= 0)
             return;
-        const int first = int(std::lround(share.toDouble() * total));
+        const QVariant share = splitter->property(kShare);
+        const int first =
+            share.isValid()
+                ? int(std::lround(share.toDouble() * total))
+                : std::min(rowRoom(splitter->widget(0), -1),
+                           int(std::lround(splitter->property(kMostShare).toDouble() * total)));
         splitter->setSizes({first, total - first});
     };
     toShare();
@@ -293,16 +307,14 @@ QWidget *resultPanes(QWidget *plot, QWidget *lines, QWidget *left, QWidget *righ
 }
 
 void shareTables(QSplitter *splitter, std::optional<double> share) {
-    if (!share) {
-        const auto stretch = [splitter](int i) {
-            const QSizePolicy policy = splitter->widget(i)->sizePolicy();
-            return std::max(splitter->orientation() == Qt::Vertical ? policy.verticalStretch()
-                                                                    : policy.horizontalStretch(),
-                            1);
-        };
-        share = double(stretch(0)) / (stretch(0) + stretch(1));
-    }
-    splitter->setProperty(kShare, *share);
+    const auto stretch = [splitter](int i) {
+        const QSizePolicy policy = splitter->widget(i)->sizePolicy();
+        return std::max(splitter->orientation() == Qt::Vertical ? policy.verticalStretch()
+                                                                : policy.horizontalStretch(),
+                        1);
+    };
+    splitter->setProperty(kMostShare, double(stretch(0)) / (stretch(0) + stretch(1)));
+    splitter->setProperty(kShare, share ? QVariant(*share) : QVariant());
     auto *fit = splitter->property(kShareTimer).value<QTimer *>();
     if (!fit) {
         fit = new QTimer(splitter);
@@ -316,6 +328,11 @@ void shareTables(QSplitter *splitter, std::optional<double> share) {
                 splitter->setProperty(kShare, double(sizes[0]) / (sizes[0] + sizes[1]));
         });
         splitter->installEventFilter(new FitOnResize(fit, splitter));
+        // Rows come and go with each document: the first table follows them.
+        if (const QTableView *table = tableOf(splitter->widget(0)))
+            for (const auto rowsChanged :
+                 {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+                QObject::connect(table->model(), rowsChanged, fit, qOverload<>(&QTimer::start));
         splitter->setProperty(kShareTimer, QVariant::fromValue(fit));
     }
     fit->start();
@@ -325,7 +342,7 @@ std::optional<double> firstShare(const QSplitter *splitter) {
     if (const QVariant share = splitter->property(kShare); share.isValid())
         return share.toDouble();
     const QList<int> sizes = splitter->sizes();
-    if (sizes.size() != 2 || sizes[0] + sizes[1] <= 0)
+    if (splitter->property(kMostShare).isValid() || sizes.size() != 2 || sizes[0] + sizes[1] <= 0)
         return std::nullopt;
     return double(sizes[0]) / (sizes[0] + sizes[1]);
 }

@@ -65,14 +65,15 @@ QWidget *resultPanes(QWidget *plot, QWidget *lines, QWidget *left, QWidget *righ
 // any other splitter.
 void followTables(QSplitter *splitter, bool follow);
 // On a splitter of two tables one over the other (each on its own or under a
-// title): `share` of its height goes to the first (nothing: as the stretch
-// factors share it), at every size it is given, until the user moves the
-// handle, which sets the share from then on; and whenever it is resized, a
-// table too low to show its headings and a row takes what it needs from the
-// other, where that has it to spare.
+// title): `share` of its height goes to the first at every size it is given
+// (nothing: the first is as high as its rows need, as far as the share the
+// stretch factors give, and follows them as they come and go), until the
+// user moves the handle, which sets the share from then on; and whenever it
+// is resized, a table too low to show its headings and a row takes what it
+// needs from the other, where that has it to spare.
 void shareTables(QSplitter *splitter, std::optional<double> share);
 // The share of a splitter's room its first widget has, or is to have
-// (shareTables()); nothing before it has any.
+// (shareTables()); nothing before it has any, nor while it follows its rows.
 std::optional<double> firstShare(const QSplitter *splitter);
 
 } // namespace quillane

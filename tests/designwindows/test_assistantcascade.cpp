@@ -662,18 +662,21 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
     }
 
     void stagePaneKept_data() {
-        QTest::addColumn<double>("by"); // the handle's move, a share of the splitter's height
-        QTest::newRow("stages larger") << 0.15;
-        QTest::newRow("designs larger") << -0.25;
+        QTest::addColumn<int>("rows"); // the handle's move, in rows of the stages
+        QTest::newRow("stages larger") << 3;
+        QTest::newRow("designs larger") << -1;
     }
 
-    // The handle between the stages and their designs is where the user left
-    // it the next time, though the pane is made only when a cascade comes.
-    // Kept in a larger window and opened in a smaller one, the tables share
-    // the room as they did, but for what one needs to show its headings and
-    // a row. At first and after Reset to Defaults it is shared 3 : 2.
+    // Until the user moves the handle between the stages and their designs,
+    // the stages are as high as their rows, as far as 3 : 2, as rows come
+    // and go, and nothing is kept of it. Moved, the handle is where the user
+    // left it the next time, though the pane is made only when a cascade
+    // comes, whatever the rows. Kept in a larger window and opened in a
+    // smaller one, the tables share the room as they did, but for what one
+    // needs to show its headings and a row. After Reset to Defaults the
+    // stages follow their rows again.
     void stagePaneKept() {
-        QFETCH(double, by);
+        QFETCH(int, rows);
         QVERIFY(openWindow());
         octaveCascade();
         QSplitter *pane = stagePane();
@@ -682,10 +685,40 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
             const QList<int> sizes = stagePane()->sizes();
             return std::abs(share - want) * (sizes[0] + sizes[1]) <= 1;
         };
-        QTRY_VERIFY2(near(stageShare(), 0.6), qPrintable(QString::number(stageShare())));
-        dragHandle(pane, int(by * pane->height()));
+        // Every stage in view with less than a row blank beneath; where the
+        // room is short, the stages 3 : 2 of it, or the designs a row.
+        const auto followsRows = [&]() -> QString {
+            const int row = stages()->rowHeight(0);
+            const int blank = stages()->viewport()->height() - stages()->rowCount() * row;
+            if ((blank >= 0 && blank < row) ||
+                (blank < 0 && (near(stageShare(), 0.6) ||
+                               designs()->viewport()->height() == designs()->rowHeight(0))))
+                return {};
+            return QStringLiteral("%1 stages of %2 px in %3 px, share %4")
+                .arg(stages()->rowCount())
+                .arg(row)
+                .arg(stages()->viewport()->height())
+                .arg(stageShare());
+        };
+        QTRY_COMPARE(followsRows(), QString());
+        QVERIFY(!closedShare("stage_share"));
+        QVERIFY(openWindow());
+        QVERIFY(m_window->cascade());
+        choose("order", QStringLiteral("5"));
+        QCOMPARE(stages()->rowCount(), 5);
+        QTRY_COMPARE(followsRows(), QString());
+
+        pane = stagePane();
+        const double first = stageShare();
+        const int by = rows * stages()->rowHeight(0);
+        dragHandle(pane, by);
         const double dragged = stageShare();
-        QVERIFY2(std::abs(dragged - 0.6 - by) < 0.05, qPrintable(QString::number(dragged)));
+        const QList<int> sizes = pane->sizes();
+        QVERIFY2(std::abs(dragged - first - double(by) / (sizes[0] + sizes[1])) < 0.05,
+                 qPrintable(QStringLiteral("%1 from %2").arg(dragged).arg(first)));
+        // The user's share stays with fewer stages.
+        choose("order", QStringLiteral("3"));
+        QTRY_VERIFY2(near(stageShare(), dragged), qPrintable(QString::number(stageShare())));
         const QSize large = m_window->size();
         const auto kept = closedShare("stage_share");
         QVERIFY(kept);
@@ -725,7 +758,7 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
         QVERIFY(settled());
         QVERIFY(!quillane::WindowSettings(QStringLiteral("design")).share("stage_share"));
         octaveCascade();
-        QTRY_VERIFY2(near(stageShare(), 0.6), qPrintable(QString::number(stageShare())));
+        QTRY_COMPARE(followsRows(), QString());
     }
 
     // The handle between the plot and a cascade's tables is where the user
