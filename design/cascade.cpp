@@ -707,16 +707,20 @@ QUILLANE_VECTOR_CLONES void outermostResonance(const ChainLanes &c, double outwa
 
 // Every lane's edge in hertz from its X, and whether it was found: settled,
 // within nearest..furthest and with the level below the target inside it.
-QUILLANE_VECTOR_CLONES void foundEdges(const double *__restrict xs,
-                                       const double *__restrict settled,
-                                       const double *__restrict below, double nearest,
-                                       double furthest, double fc, double *__restrict found,
-                                       double *__restrict out) {
+// How many were lost.
+QUILLANE_VECTOR_CLONES std::int64_t foundEdges(const double *__restrict xs,
+                                               const double *__restrict settled,
+                                               const double *__restrict below, double nearest,
+                                               double furthest, double fc, double *__restrict found,
+                                               double *__restrict out) {
+    std::int64_t lost = 0;
     for (std::size_t j = 0; j < kLanes; ++j) {
         const bool ok = (settled[j] > 0) & (xs[j] > nearest) & (xs[j] < furthest) & (below[j] > 0);
         found[j] = ok ? 1.0 : 0.0;
         out[j] = fc * std::sqrt(xs[j]);
+        lost += !ok;
     }
+    return lost;
 }
 
 // Each lane's top (the largest of its centre and its levels at the ripple's
@@ -813,14 +817,9 @@ QUILLANE_VECTOR_CLONES void topAndRipple(const Lanes *levels, const double *x, s
     }
 }
 
-// The most rows idealTopAndRipple takes: the grid of an order-10 chain and
-// its centre, and room for more of the nominal chain's extremes than a
-// Butterworth or Bessel chain has.
-constexpr std::size_t kMostRippleRows = 64;
-
 // With an ideal op-amp, when nothing later reads the rows' levels: the top
-// and the ripple as topAndRipple finds them, four lanes' rows worked out and
-// then reduced while they are in the first level cache. A row's level is
+// and the ripple as topAndRipple finds them, each row reduced as soon as it
+// is worked out, four lanes at a time. A row's level is
 // compared as its reciprocal D / (k2s X^n), the product of the stages'
 // denominators times 1 / k2s (one division a lane) and the row's 1 / X^n
 // (inverseXn), where its level itself takes a division a row. Rows marked
@@ -832,45 +831,40 @@ idealTopAndRippleOf(const ChainLanes &c, const double *x, const double *inverseX
                     const char *followed, const Lanes *levels, std::size_t points, RippleLanes &r) {
     using Mask = decltype(Quad{} < Quad{});
     const Quad huge = Quad{} + HUGE_VAL;
-    // The running values and the stages' coefficients together would not
-    // fit the registers.
-    std::array<Quad, kMostRippleRows> rows;
     for (std::size_t j = 0; j < kLanes; j += kQuad) {
-        {
-            const Quad gain = 1.0 / quad(c.k2s.data() + j);
-            std::array<Quad, N> alpha, beta;
-            for (std::size_t i = 0; i < N; ++i) {
-                alpha[i] = quad(c.alpha[i].data() + j);
-                beta[i] = quad(c.beta[i].data() + j);
-            }
-            for (std::size_t i = 0; i < points; ++i) {
-                if (followed[i]) {
-                    rows[i] = 1.0 / quad(levels[i].data() + j);
-                    continue;
-                }
-                const double at = x[i];
-                Quad den = {1, 1, 1, 1};
-                for (std::size_t s = 0; s < N; ++s)
-                    den *= (at - alpha[s]) * at + beta[s];
-                rows[i] = den * (gain * inverseXn[i]);
-            }
+        const Quad gain = 1.0 / quad(c.k2s.data() + j);
+        std::array<Quad, N> alpha, beta;
+        for (std::size_t i = 0; i < N; ++i) {
+            alpha[i] = quad(c.alpha[i].data() + j);
+            beta[i] = quad(c.beta[i].data() + j);
         }
+        auto row = [&](std::size_t i) -> Quad {
+            if (followed[i])
+                return 1.0 / quad(levels[i].data() + j);
+            const double at = x[i];
+            Quad den = {1, 1, 1, 1};
+            for (std::size_t s = 0; s < N; ++s)
+                den *= (at - alpha[s]) * at + beta[s];
+            return den * (gain * inverseXn[i]);
+        };
         // Reciprocals: the top is the least, a peak is at most the row
         // before and less than the one after.
         Quad top = 1.0 / quad(r.top.data() + j), topAt = quad(r.topAt.data() + j);
-        auto higher = [&](std::size_t i) {
-            const Quad here = rows[i];
+        auto higher = [&](const Quad &here, std::size_t i) {
             const Mask above = here < top;
             topAt = above ? Quad{} + x[i] : topAt;
             top = above ? here : top;
         };
-        higher(0);
+        Quad before = row(0);
+        higher(before, 0);
         Quad least = -huge, lo = -huge, hi = huge, firstAt = {}, lastAt = {};
         Mask seen = {};
+        Quad here = points > 1 ? row(1) : before;
         for (std::size_t i = 1; i + 1 < points; ++i) {
-            higher(i);
-            const Quad here = rows[i], where = Quad{} + x[i];
-            const Mask peak = (here <= rows[i - 1]) & (here < rows[i + 1]);
+            const Quad after = row(i + 1);
+            higher(here, i);
+            const Quad where = Quad{} + x[i];
+            const Mask peak = (here <= before) & (here < after);
             const Mask first = peak & ~seen;
             least = first ? here : (here > least ? here : least);
             lo = peak & seen ? least : lo;
@@ -878,9 +872,11 @@ idealTopAndRippleOf(const ChainLanes &c, const double *x, const double *inverseX
             firstAt = first ? where : firstAt;
             lastAt = peak ? where : lastAt;
             seen |= peak;
+            before = here;
+            here = after;
         }
         if (points > 1)
-            higher(points - 1);
+            higher(here, points - 1);
         // lo is set at a second peak only.
         const Mask two = lo > -huge;
         quad(r.top.data() + j) = 1.0 / top;
@@ -1125,8 +1121,9 @@ struct FastFigures {
         }
         // The lanes found in vector code, the few lost one at a time.
         Lanes found;
-        foundEdges(xs.data(), settled.data(), below.data(), s0 / span, s0 * span, fc, found.data(),
-                   out);
+        if (foundEdges(xs.data(), settled.data(), below.data(), s0 / span, s0 * span, fc,
+                       found.data(), out) == 0)
+            return;
         for (std::size_t j = 0; j < kLanes; ++j)
             if (!(found[j] > 0))
                 out[j] = outermostEdge([&](double f) { return laneNorm(c, j, x(f)); },
@@ -1260,7 +1257,7 @@ struct FastFigures {
                          levels[i].data());
         }
         const bool chebyshev = design.target.prototype.response == Response::Chebyshev;
-        if (c.ideal && !chebyshev && levels.size() <= kMostRippleRows) {
+        if (c.ideal && !chebyshev) {
             // humpTops alone reads the rows' levels: without it the rows are
             // reduced as they are worked out, and not kept.
             at.fill(rippleX[centreRow]);
