@@ -90,7 +90,9 @@ class Best {
         m_list.reserve(std::min(count, kSortedUpTo) + 1);
     }
     double bound() const { return m_list.size() < m_count ? m_bound : m_list.back().error; }
-    // Whether a design of this error may still enter.
+    // Whether a design of this error may still enter: one the same as the
+    // bound but for rounding is at it, as a design exactly at the error
+    // limit is, whichever way the capacitor's value rounds its error.
     bool admits(double error) const {
         const double at = m_gathering ? m_bound : bound();
         return !(error > at) || sameError(error, at);

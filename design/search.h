@@ -51,7 +51,9 @@ struct SearchStats {
 };
 
 // Best first; ties broken by the smaller R1 + R2 + R3. Designs more than 10%
-// off the target are no designs and not listed. With an op-amp, nor are those
+// off the target are no designs and not listed (one exactly at the limit is
+// listed, as R3 = 1.8 R1 is for a gain of 1, though rounding may put its error
+// a unit in the last place beyond). With an op-amp, nor are those
 // whose figures the op-amp would set rather than the parts: where 2 Q^2 of the
 // parts reaches its open-loop gain (beyond, its Q falls as theirs rises), or
 // where it would take more than half off their f0. When none is left, a

@@ -20,10 +20,16 @@ double rankingError(const design::Figures &f, const Target &t) {
         {std::fabs(f.f0 / t.f0 - 1), std::fabs(f.gain / t.gain - 1), std::fabs(f.q / t.q - 1)});
 }
 
-// The rule: the smaller error, where errors differ by more than 1e-12 of
-// themselves (or 1e-15); else the smaller R1 + R2 + R3, then the parts.
+// Errors that differ by no more than 1e-12 of themselves (or 1e-15) are the
+// same: what is left is rounding.
+bool sameError(double a, double b) {
+    return std::fabs(a - b) <= 1e-12 * std::max({a, b, 1e-3});
+}
+
+// The rule: the smaller error, where errors are not the same; else the
+// smaller R1 + R2 + R3, then the parts.
 bool before(const Candidate &a, const Candidate &b) {
-    if (std::fabs(a.error - b.error) > 1e-12 * std::max({a.error, b.error, 1e-3}))
+    if (!sameError(a.error, b.error))
         return a.error < b.error;
     const auto key = [](const Candidate &c) {
         return std::tuple(c.parts.r1 + c.parts.r2 + c.parts.r3, c.parts.c1, c.parts.r1, c.parts.r2,
@@ -33,7 +39,9 @@ bool before(const Candidate &a, const Candidate &b) {
 }
 
 // Every combination, ranked by the rule; none more than 10% (or the
-// options' bound, when tighter) off the target.
+// options' bound, when tighter) off the target. A design exactly at the
+// limit is within it, though rounding may put its error a unit in the last
+// place either side (R3 = 1.8 R1 is a gain of 0.9 exactly, 10% off 1).
 std::vector<Candidate> bruteForce(const Target &t, const SearchOptions &o) {
     const auto caps = o.fixedCap ? std::vector<double>{*o.fixedCap}
                                  : design::seriesValues(*o.capacitorSeries, o.capMin, o.capMax);
@@ -57,7 +65,8 @@ std::vector<Candidate> bruteForce(const Target &t, const SearchOptions &o) {
                             continue;
                     }
                     cand.error = rankingError(o.opamp ? *cand.withOpAmp : cand.ideal, t);
-                    if (cand.error > std::min(0.1, o.maxError))
+                    const double limit = std::min(0.1, o.maxError);
+                    if (cand.error > limit && !sameError(cand.error, limit))
                         continue;
                     if (best.size() == count && !before(cand, best.back()))
                         continue;
@@ -135,6 +144,23 @@ const SearchCase kSearchCases[] = {
      {},
      60,
      0.06},
+    // Every design within 10%, four exactly at it: R3 = 1.8 R1 is a gain
+    // 10% off, its error a unit in the last place above or below 0.1 as the
+    // capacitor rounds it.
+    {"every_design_e12", {1000, 1, 4}, "E12", "E6", 1e3, 1e6, 100e-12, 1e-6, {}, {}, 1'000'000},
+    // And at a tighter bound: R3 = 2.1 R1 is a gain 5% off.
+    {"every_design_at_a_tighter_bound_e96",
+     {1000, 1, 1},
+     "E96",
+     "E6",
+     9e3,
+     22e3,
+     0,
+     0,
+     15e-9,
+     {},
+     1'000'000,
+     0.05},
     {"all_within_a_tighter_bound_tl072",
      {2000, 2, 3},
      "E12",
@@ -211,6 +237,44 @@ TEST(Search, LongListsAreTheStartOfLongerOnes) {
         ASSERT_LE(all[i - 1].error, all[i].error * (1 + 1e-12)) << "place " << i;
     expectSameRanking(cut, {all.begin(), all.begin() + 12'000});
     expectSameRanking(kept, {cut.begin(), cut.begin() + 4000});
+}
+
+// A design exactly at the limit is listed whichever way rounding takes its
+// error: here a gain of 0.9 exactly (R3 = 1.8 R1, whole ohms), with f0 and Q
+// within 9%, found by that exact ratio rather than by their error.
+TEST(Search, DesignsExactlyAtTheLimitAreListed) {
+    const Target t{1000, 1, 4};
+    SearchOptions o;
+    o.resistorSeries = design::findSeries("E12");
+    o.count = 1'000'000;
+    const auto result = design::search(t, o);
+    ASSERT_TRUE(std::holds_alternative<std::vector<Candidate>>(result));
+    const auto &found = std::get<std::vector<Candidate>>(result);
+    const auto res = design::seriesValues(*o.resistorSeries, o.rMin, o.rMax);
+    int atLimit = 0, roundedAbove = 0;
+    for (double c : design::seriesValues(*design::findSeries("E6"), o.capMin, o.capMax))
+        for (double r1 : res)
+            for (double r3 : res) {
+                if (r3 * 10 != r1 * 18)
+                    continue;
+                for (double r2 : res) {
+                    const auto fig = design::closedForm(design::Parts::equal(c, r1, r2, r3));
+                    if (std::fabs(fig.f0 / t.f0 - 1) > 0.09 || std::fabs(fig.q / t.q - 1) > 0.09)
+                        continue;
+                    SCOPED_TRACE(std::to_string(c) + " F, R1 " + std::to_string(r1) + ", R2 " +
+                                 std::to_string(r2));
+                    ++atLimit;
+                    const double error = rankingError(fig, t);
+                    roundedAbove += error > 0.1;
+                    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const Candidate &d) {
+                        return d.parts.c1 == c && d.parts.r1 == r1 && d.parts.r2 == r2 &&
+                               d.parts.r3 == r3 && d.error == error;
+                    }));
+                }
+            }
+    // Both sides of 0.1 are taken.
+    EXPECT_GT(roundedAbove, 0);
+    EXPECT_LT(roundedAbove, atLimit);
 }
 
 // Seeded random targets over a small grid: the search's designs are the
