@@ -349,6 +349,13 @@ QString FilterBank::partsText() const {
 }
 
 QJsonObject FilterBank::documentBody() const {
+    // The inputs shown, though their bank may still be on its way: the bank
+    // shown until then is for the inputs before. The bands are the record of
+    // a design, so there are none for inputs not designed yet.
+    const auto read = m_inputsPanel->read();
+    if (const auto *shown = std::get_if<BankDocument>(&read);
+        shown && (!m_inputs || *shown != *m_inputs))
+        return bankBody(*shown);
     BankDocument d = m_inputs.value_or(BankDocument{});
     d.bands.clear();
     if (m_result)

@@ -722,6 +722,41 @@ class TestFilterBank : public quillane::testing::WindowFixture<FilterBank> {
     // An analyser bank: Order, Response and Class drive the engine's class
     // bank; the table gains its margin and verdict, a chosen band's limits
     // are drawn around its response, and a file keeps all of it.
+    void saveBeforeTheBank_data() {
+        QTest::addColumn<QString>("how"); // what is not designed yet: typed or opened
+        QTest::newRow("a gain typed") << "typed";
+        QTest::newRow("a file opened") << "opened";
+    }
+
+    // Saved at once, while the bank for the inputs shown is still to be
+    // designed, the file holds those inputs, not the bank shown before:
+    // opened again it shows what the window shows once it has caught up.
+    void saveBeforeTheBank() {
+        QFETCH(QString, how);
+        QVERIFY(openBank());
+        const QString name = path(QStringLiteral("pending.quillane.json"));
+        QVERIFY(quillane::designfile::writeBytes(name, validFile()) == std::nullopt);
+        if (how == "typed") {
+            field("gain")->selectAll();
+            QTest::keyClicks(field("gain"), localised(QStringLiteral("3")));
+        } else {
+            QVERIFY(m_window->openFile(name));
+        }
+        m_fileName = name;
+        QTest::keyClick(m_window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(m_messages, QStringList());
+        QVERIFY(settled());
+        QVERIFY(!m_window->isModified());
+        const auto inputs = m_window->inputs();
+        const QString caughtUp = m_window->bandsText();
+
+        QVERIFY2(m_window->openFile(name), said().constData());
+        QVERIFY(settled());
+        QVERIFY(m_window->inputs() == inputs);
+        QCOMPARE(m_window->bandsText(), caughtUp);
+        QVERIFY2(!status().contains(QStringLiteral("differ")), qPrintable(status()));
+    }
+
     void classBank() {
         QVERIFY(openBank());
         QVERIFY(combo("width_by")->isEnabled());
