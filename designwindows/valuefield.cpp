@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <algorithm>
+#include <cmath>
 
 namespace quillane {
 
@@ -142,7 +143,9 @@ double FieldReader::read(QLineEdit *field, const QString &what, double min, doub
         design::readValue(std::string_view(text.constData(), text.size()), m_separator);
     if (!field->isEnabled()) {
         markField(field, {});
-        return value.value_or(min);
+        // Unused, it is still saved: the nearest value a file may hold, so
+        // that what is written opens again.
+        return value && !std::isnan(*value) ? std::clamp(*value, min, max) : min;
     }
     if (text.isEmpty())
         problem = QStringLiteral("%1: enter a value.").arg(what);

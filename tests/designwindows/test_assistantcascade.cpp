@@ -926,6 +926,55 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
         QCOMPARE(tableTexts(stages()) << tableTexts(designs()), chain);
     }
 
+    void unusedFieldSavedAndOpened_data() {
+        QTest::addColumn<QString>("name"); // the field left with a bad value
+        QTest::addColumn<QString>("bad");
+        QTest::addColumn<QString>("combo"); // then this choice makes it unused
+        QTest::addColumn<QString>("item");
+        QTest::newRow("ripple above 3 dB, then Butterworth") << "ripple"
+                                                             << "5"
+                                                             << "response"
+                                                             << "Butterworth";
+        QTest::newRow("ripple negative, then Bessel") << "ripple"
+                                                      << "-1"
+                                                      << "response"
+                                                      << "Bessel";
+        QTest::newRow("F1 beyond the frequencies, then by centre") << "f1"
+                                                                   << "1e30"
+                                                                   << "band_by"
+                                                                   << "Centre";
+        QTest::newRow("bandwidth zero, then by edges") << "bandwidth"
+                                                       << "0"
+                                                       << "band_by"
+                                                       << "Edges";
+    }
+
+    // A field that holds a bad value and is then not used leaves the design
+    // alone, and the file saved then opens again as the same design.
+    void unusedFieldSavedAndOpened() {
+        QFETCH(QString, name);
+        QFETCH(QString, bad);
+        QFETCH(QString, combo);
+        QFETCH(QString, item);
+        QVERIFY(openWindow());
+        octaveCascade();
+        choose("response", QStringLiteral("Chebyshev"));
+        choose("band_by", combo == "band_by" && item == "Centre" ? QStringLiteral("Edges")
+                                                                 : QStringLiteral("Centre"));
+        retype(field(name.toLatin1().constData()), localised(bad));
+        choose(combo.toLatin1().constData(), item);
+        QVERIFY2(m_window->cascade(), qPrintable(status()));
+        const auto inputs = m_window->inputs();
+        const QStringList chain = tableTexts(stages());
+        QVERIFY2(savedJson(QStringLiteral("unused")), said().constData());
+
+        delete m_window.data();
+        QVERIFY(openWindow());
+        QVERIFY2(opened(QStringLiteral("unused")), said().constData());
+        QVERIFY(m_window->inputs() == inputs);
+        QCOMPARE(tableTexts(stages()), chain);
+    }
+
     void rankSavedAndOpened_data() {
         QTest::addColumn<QString>("limit"); // in dB; empty: the default, not written
         QTest::newRow("the default limit") << "";
