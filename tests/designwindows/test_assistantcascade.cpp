@@ -888,33 +888,17 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
         QVERIFY(!m_window->isModified());
     }
 
-    void saveBeforeTheChain_data() {
-        QTest::addColumn<QString>("how"); // what is not designed yet: typed or opened
-        QTest::newRow("a gain typed") << "typed";
-        QTest::newRow("a file opened") << "opened";
-    }
+    void saveBeforeTheChain_data() { saveAtOnceRows(); }
 
     // Saved at once, while the chain for the inputs shown is still to be
     // worked out, the file holds those inputs (and an opened file's stages),
     // not the chain shown before: opened again it shows what the window
     // shows once it has caught up.
     void saveBeforeTheChain() {
-        QFETCH(QString, how);
         QVERIFY(openWindow());
         octaveCascade();
-        const QString name = path(QStringLiteral("pending.quillane.json"));
-        QVERIFY(quillane::designfile::writeBytes(name, cascadeFile()) == std::nullopt);
-        if (how == "typed") {
-            field("gain")->selectAll();
-            QTest::keyClicks(field("gain"), localised(QStringLiteral("2")));
-        } else {
-            QVERIFY(m_window->openFile(name));
-        }
-        m_fileName = name;
-        QTest::keyClick(m_window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(m_messages, QStringList());
-        QVERIFY(settled());
-        QVERIFY(!m_window->isModified());
+        const QString name = saveAtOnce(cascadeFile(), QStringLiteral("2"));
+        QVERIFY2(!name.isEmpty(), said().constData());
         const auto inputs = m_window->inputs();
         const QStringList chain = tableTexts(stages()) << tableTexts(designs());
 

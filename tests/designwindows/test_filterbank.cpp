@@ -722,31 +722,15 @@ class TestFilterBank : public quillane::testing::WindowFixture<FilterBank> {
     // An analyser bank: Order, Response and Class drive the engine's class
     // bank; the table gains its margin and verdict, a chosen band's limits
     // are drawn around its response, and a file keeps all of it.
-    void saveBeforeTheBank_data() {
-        QTest::addColumn<QString>("how"); // what is not designed yet: typed or opened
-        QTest::newRow("a gain typed") << "typed";
-        QTest::newRow("a file opened") << "opened";
-    }
+    void saveBeforeTheBank_data() { saveAtOnceRows(); }
 
     // Saved at once, while the bank for the inputs shown is still to be
     // designed, the file holds those inputs, not the bank shown before:
     // opened again it shows what the window shows once it has caught up.
     void saveBeforeTheBank() {
-        QFETCH(QString, how);
         QVERIFY(openBank());
-        const QString name = path(QStringLiteral("pending.quillane.json"));
-        QVERIFY(quillane::designfile::writeBytes(name, validFile()) == std::nullopt);
-        if (how == "typed") {
-            field("gain")->selectAll();
-            QTest::keyClicks(field("gain"), localised(QStringLiteral("3")));
-        } else {
-            QVERIFY(m_window->openFile(name));
-        }
-        m_fileName = name;
-        QTest::keyClick(m_window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(m_messages, QStringList());
-        QVERIFY(settled());
-        QVERIFY(!m_window->isModified());
+        const QString name = saveAtOnce(validFile(), QStringLiteral("3"));
+        QVERIFY2(!name.isEmpty(), said().constData());
         const auto inputs = m_window->inputs();
         const QString caughtUp = m_window->bandsText();
 

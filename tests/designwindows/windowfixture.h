@@ -449,6 +449,33 @@ template <class Window> class WindowFixture : public WindowTestSlots {
         return values;
     }
 
+    // The rows of a test of a save made at once, before the window has
+    // designed for its inputs.
+    static void saveAtOnceRows() {
+        QTest::addColumn<QString>("how"); // what is not designed yet: typed or opened
+        QTest::newRow("a gain typed") << "typed";
+        QTest::newRow("a file opened") << "opened";
+    }
+
+    // The row's `how`: a `gain` typed, or the file of `bytes` opened; then
+    // at once, before the window designs for it, Save As under the name of
+    // that file, and the window left to catch up. The file's path.
+    QString saveAtOnce(const QByteArray &bytes, const QString &gain) {
+        QFETCH(QString, how);
+        const QString name = path(QStringLiteral("pending.quillane.json"));
+        if (designfile::writeBytes(name, bytes))
+            return {};
+        if (how == "typed") {
+            field("gain")->selectAll();
+            QTest::keyClicks(field("gain"), localised(gain));
+        } else if (!m_window->openFile(name)) {
+            return {};
+        }
+        m_fileName = name;
+        QTest::keyClick(m_window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        return m_messages.isEmpty() && settled() && !m_window->isModified() ? name : QString();
+    }
+
     // Types into a field as a user does, then lets the coalesced recompute run.
     void retype(QLineEdit *edit, const QString &text) {
         edit->setFocus();
