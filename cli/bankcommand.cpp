@@ -115,6 +115,8 @@ std::string json(const Shown &s) {
         const auto &c = band.design;
         Json item = {{"nominal", band.band.label}, {"f0_target_hz", band.target.f0}};
         addCandidateJson(item, c);
+        if (s.rank.byNoise)
+            item["ranking_capped"] = band.rankingCapped;
         if (band.tolerance)
             item["tolerance"] = toleranceJson(*s.settings.tolerance, *band.tolerance);
         if (noise[i])
@@ -187,6 +189,16 @@ std::string text(const Shown &s, char sep) {
                           {"error", false},
                           {"crossover (dB)", false}},
                          rows);
+    std::vector<std::string> capped;
+    for (const auto &band : bank.bands)
+        if (band.rankingCapped)
+            capped.emplace_back(band.band.label);
+    if (!capped.empty()) {
+        std::string lead = capped.size() == 1 ? "For band " : "For bands ";
+        for (std::size_t i = 0; i < capped.size(); ++i)
+            lead += (i == 0 ? "" : i + 1 == capped.size() ? " and " : ", ") + capped[i];
+        out += "\n" + cappedRankingLine(lead + ", ");
+    }
     out += "\nRipple from " + first + " to " + last + ": envelope " +
            fig(s.response.envelopeRippleDb, 3) + " dB, sum of all bands " +
            fig(s.response.sumRippleDb, 3) + " dB\n";

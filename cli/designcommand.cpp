@@ -98,8 +98,9 @@ int designCommand(const Invocation &call) {
     }
     std::vector<design::Candidate> found;
     std::vector<std::optional<design::NoiseReport>> noises;
+    design::QuietCoverage coverage;
     if (rank.byNoise) {
-        const auto result = design::quietest(target, settings.search, noise, rank.limit);
+        const auto result = design::quietest(target, settings.search, noise, rank.limit, &coverage);
         if (const auto *failure = std::get_if<design::Failure>(&result))
             return report({failure->message});
         for (const auto &q : std::get<std::vector<design::QuietDesign>>(result)) {
@@ -125,6 +126,10 @@ int designCommand(const Invocation &call) {
         doc["target"] = {{"f0_hz", target.f0}, {"gain", target.gain}, {"q", target.q}};
         addDesignSettings(doc, settings);
         doc["rank"] = rank.name();
+        if (rank.byNoise) {
+            doc["ranked_designs"] = coverage.ranked;
+            doc["ranking_capped"] = coverage.capped;
+        }
         doc["noise_settings"] = noiseSettingsJson(noise);
         doc["candidates"] = Json::array();
         for (std::size_t i = 0; i < found.size(); ++i) {
@@ -176,6 +181,8 @@ int designCommand(const Invocation &call) {
             rows.push_back(std::move(row));
         }
         out = table(columns, rows);
+        if (coverage.capped)
+            out += "\n" + cappedRankingLine();
         if (spread)
             out += toleranceTable(*spread, *settings.tolerance, sep);
     }

@@ -1,5 +1,6 @@
 #include "cli/rankoptions.h"
 
+#include "design/noise.h"
 #include "design/values.h"
 
 namespace cli {
@@ -13,6 +14,13 @@ void RankOptions::add(CLI::App &app) {
     app.add_option("--rank", m_rank);
     for (Limit &limit : m_limits)
         limit.option = app.add_option(std::string(limit.limit.option), limit.text);
+}
+
+std::string cappedRankingLine(const std::string &lead) {
+    return (lead.empty() ? "Only" : lead + "only") + std::string(" the best ") +
+           integerText(static_cast<long long>(design::kQuietRankedMost)) +
+           " designs by error were ranked by noise; more lie within the error limit (a lower "
+           "--max-error or narrower ranges rank them all).\n";
 }
 
 std::variant<Rank, Problem> RankOptions::read(char separator) const {

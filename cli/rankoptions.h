@@ -31,6 +31,10 @@ struct Rank {
     std::string_view name() const { return byNoise ? "noise" : "error"; }
 };
 
+// The line that says a ranking by noise saw only the best designs by error
+// (design::kQuietRankedMost), after `lead` ("For bands 25 and 31, ").
+std::string cappedRankingLine(const std::string &lead = {});
+
 class RankOptions {
   public:
     explicit RankOptions(std::initializer_list<RankLimit> limits);

@@ -321,13 +321,14 @@ std::variant<BankDesign, Failure> designBank(const BankOptions &options) {
     search.count = 1;
     const std::size_t n = *last - *first + 1;
     std::vector<std::variant<std::vector<Candidate>, Failure>> found(n);
+    std::vector<QuietCoverage> coverage(n);
     parallelFor(n, options.threads, [&](std::size_t i) {
         const Target target{all[*first + i].f, bank.gain, bank.q};
         if (!quiet) {
             found[i] = design::search(target, search);
             return;
         }
-        auto designs = quietest(target, search, options.noise, options.maxError);
+        auto designs = quietest(target, search, options.noise, options.maxError, &coverage[i]);
         if (auto *failure = std::get_if<Failure>(&designs))
             found[i] = std::move(*failure);
         else
@@ -341,7 +342,8 @@ std::variant<BankDesign, Failure> designBank(const BankOptions &options) {
         const auto &list = std::get<std::vector<Candidate>>(found[i]);
         if (list.empty())
             return Failure{"Band " + std::string(band.label) + " has no design."};
-        bank.bands.push_back({band, {band.f, bank.gain, bank.q}, list.front(), {}, {}, {}, {}});
+        bank.bands.push_back(
+            {band, {band.f, bank.gain, bank.q}, list.front(), {}, {}, {}, {}, coverage[i].capped});
     }
 
     if (options.shareCapacitorsWithin && !options.search.fixedCap) {

@@ -108,6 +108,10 @@ struct BankBand {
     std::optional<MaskCheck> mask;            // with a class: the realised band against the mask
     std::optional<ToleranceReport> tolerance; // one stage per band only
     std::optional<double> classShare;         // with a class and tolerances: its samples that pass
+    // Ranked by noise, one stage: more designs lay within the limit than
+    // quietest() ranks, and the band's is the quietest of the best
+    // kQuietRankedMost by error.
+    bool rankingCapped = false;
 };
 
 // The parts of every stage of a band in chain order, and its realised Vout /

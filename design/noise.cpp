@@ -421,10 +421,9 @@ std::vector<std::optional<BandNoise>> bankNoise(const BankDesign &bank,
     return out;
 }
 
-std::variant<std::vector<QuietDesign>, Failure> quietest(const Target &target,
-                                                         const SearchOptions &search,
-                                                         const NoiseOptions &noise,
-                                                         std::optional<double> maxError) {
+std::variant<std::vector<QuietDesign>, Failure>
+quietest(const Target &target, const SearchOptions &search, const NoiseOptions &noise,
+         std::optional<double> maxError, QuietCoverage *coverage, std::size_t rankedMost) {
     SearchOptions all = search;
     if (!maxError) {
         all.count = 1;
@@ -433,10 +432,12 @@ std::variant<std::vector<QuietDesign>, Failure> quietest(const Target &target,
             return *failure;
         maxError = std::get<std::vector<Candidate>>(best).front().error + kQuietErrorMargin;
     }
-    // Every design within the limit: the count only has to exceed them.
-    all.count = 1'000'000;
+    // Every design within the limit, up to rankedMost and one more to tell
+    // whether there are more.
+    rankedMost = std::clamp<std::size_t>(rankedMost, 1, kQuietRankedMost);
+    all.count = static_cast<int>(rankedMost + 1);
     all.maxError = std::min(*maxError, search.maxError);
-    const auto found = design::search(target, all);
+    auto found = design::search(target, all);
     if (std::holds_alternative<Failure>(found) && all.maxError < search.maxError) {
         // Say so when only the limit stands in the way.
         SearchOptions best = search;
@@ -448,24 +449,35 @@ std::variant<std::vector<QuietDesign>, Failure> quietest(const Target &target,
     }
     if (const auto *failure = std::get_if<Failure>(&found))
         return *failure;
+    auto &within = std::get<std::vector<Candidate>>(found);
+    const bool capped = within.size() > rankedMost;
+    if (capped)
+        within.resize(rankedMost);
+    if (coverage)
+        *coverage = {within.size(), capped};
     NoiseOptions band = noise;
     if (!(band.from > 0 && band.to > 0)) {
         band.from = target.f0 / 10;
         band.to = target.f0 * 10;
     }
-    std::vector<QuietDesign> out;
-    for (const auto &c : std::get<std::vector<Candidate>>(found))
-        if (const auto report = design::noise(c.parts, search.opamp, band))
-            out.push_back({c, *report});
-    if (out.empty())
+    // Only each design's total noise is held while they are ranked, with its
+    // place: the designs come best first, so equal noise goes to the smaller
+    // error. The few kept have their reports worked out again.
+    std::vector<std::pair<double, std::size_t>> totals;
+    totals.reserve(within.size());
+    for (std::size_t i = 0; i < within.size(); ++i)
+        if (const auto report = design::noise(within[i].parts, search.opamp, band))
+            totals.emplace_back(report->total, i);
+    if (totals.empty())
         return Failure{"No design within the error limit has a peak to work out its noise on."};
-    // The candidates come best first, so a stable sort leaves equal noise
-    // in the order of error.
-    std::stable_sort(out.begin(), out.end(), [](const QuietDesign &a, const QuietDesign &b) {
-        return a.noise.total < b.noise.total;
-    });
-    if (out.size() > static_cast<std::size_t>(std::max(search.count, 1)))
-        out.resize(static_cast<std::size_t>(std::max(search.count, 1)));
+    const auto kept = std::min(totals.size(), static_cast<std::size_t>(std::max(search.count, 1)));
+    std::partial_sort(totals.begin(), totals.begin() + static_cast<std::ptrdiff_t>(kept),
+                      totals.end());
+    std::vector<QuietDesign> out;
+    for (std::size_t k = 0; k < kept; ++k) {
+        const Candidate &c = within[totals[k].second];
+        out.push_back({c, *design::noise(c.parts, search.opamp, band)});
+    }
     return out;
 }
 

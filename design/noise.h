@@ -12,6 +12,7 @@
 #include "design/search.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -114,14 +115,28 @@ struct QuietDesign {
 // The best error found plus this, when no limit is given: 0.5 percentage points.
 inline constexpr double kQuietErrorMargin = 0.005;
 
+// The most designs quietest() ranks: each one's noise is integrated (a few
+// microseconds) and held while they are ranked, so a limit wide enough to
+// hold tens of millions would take minutes and gigabytes.
+inline constexpr std::size_t kQuietRankedMost = 1'000'000;
+
+// What a ranking by noise covered: the designs within the limit it ranked
+// and whether more lay within it, of which it ranked only the best by error.
+struct QuietCoverage {
+    std::size_t ranked = 0;
+    bool capped = false;
+};
+
 // Designs chosen for less noise: among every design within `maxError` of the
 // target (nothing: the best error search() finds plus kQuietErrorMargin; at
 // most 10%), the `search.count` of least integrated output noise, quietest
 // first, equal noise going to the smaller error. All are integrated over the
-// same band, the target's f0 / 10 to 10 f0 unless `noise` gives one.
-std::variant<std::vector<QuietDesign>, Failure> quietest(const Target &target,
-                                                         const SearchOptions &search,
-                                                         const NoiseOptions &noise,
-                                                         std::optional<double> maxError = {});
+// same band, the target's f0 / 10 to 10 f0 unless `noise` gives one. Where
+// more than `rankedMost` designs lie within the limit, the best that many by
+// error are ranked, and `coverage` says so.
+std::variant<std::vector<QuietDesign>, Failure>
+quietest(const Target &target, const SearchOptions &search, const NoiseOptions &noise,
+         std::optional<double> maxError = {}, QuietCoverage *coverage = nullptr,
+         std::size_t rankedMost = kQuietRankedMost);
 
 } // namespace design

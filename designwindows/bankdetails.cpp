@@ -392,10 +392,18 @@ BankView bankView(const BankResult &result, const BankDocument &inputs,
                       .arg(bank.bands.size())
                       .arg(shortNumber(result.milliseconds, 3, sep))
                       .arg(shortNumber(worst * 100, 3, sep) + QStringLiteral(" %"));
-    if (inputs.options.rank == DesignOptions::Rank::Noise && !bank.bands.front().cascade)
+    if (inputs.options.rank == DesignOptions::Rank::Noise && !bank.bands.front().cascade) {
         view.status += QStringLiteral(" Each band has its quietest design within the error limit.");
-    else if (bank.bands.front().cascade &&
-             bank.bands.front().cascade->rank == design::CascadeRank::Noise)
+        QStringList capped;
+        for (const design::BankBand &band : bank.bands)
+            if (band.rankingCapped)
+                capped << fromStd(band.band.label);
+        if (!capped.isEmpty())
+            view.status += cappedRankingText((capped.size() == 1 ? QStringLiteral(" For band ")
+                                                                 : QStringLiteral(" For bands ")) +
+                                             capped.join(QStringLiteral(", ")) + QLatin1Char(','));
+    } else if (bank.bands.front().cascade &&
+               bank.bands.front().cascade->rank == design::CascadeRank::Noise)
         view.status +=
             inputs.options.maxDeviationDb
                 ? QStringLiteral(" Each band has its quietest chain within %1 dB of the prototype.")

@@ -489,7 +489,7 @@ void DesignAssistant::recompute() {
          rank = document.options.rank, maxError = document.options.maxError]() -> SearchResult {
             Designs found;
             if (rank == DesignOptions::Rank::Noise) {
-                auto quiet = design::quietest(target, options, noise, maxError);
+                auto quiet = design::quietest(target, options, noise, maxError, &found.coverage);
                 if (auto *failure = std::get_if<design::Failure>(&quiet))
                     return std::move(*failure);
                 for (design::QuietDesign &q : std::get<std::vector<design::QuietDesign>>(quiet)) {
@@ -540,14 +540,15 @@ void DesignAssistant::searchFinished(const AssistantDocument &searched, SearchRe
         signedPercent(m_candidates.front().error, m_separator).remove(QLatin1Char('+'));
     if (searched.options.rank == DesignOptions::Rank::Noise && m_noise.front()) {
         const QString noise = shortNumber(m_noise.front()->total * 1e6, 4, m_separator);
-        setStatus(m_candidates.size() == 1
-                      ? QStringLiteral("1 design within the error limit; it adds %1 \u00B5V rms "
-                                       "and is within %2 of the target.")
-                            .arg(noise, error)
-                      : QStringLiteral("%1 designs, quietest first; the quietest adds %2 "
-                                       "\u00B5V rms and is within %3 of the target.")
-                            .arg(m_candidates.size())
-                            .arg(noise, error));
+        setStatus((m_candidates.size() == 1
+                       ? QStringLiteral("1 design within the error limit; it adds %1 \u00B5V rms "
+                                        "and is within %2 of the target.")
+                             .arg(noise, error)
+                       : QStringLiteral("%1 designs, quietest first; the quietest adds %2 "
+                                        "\u00B5V rms and is within %3 of the target.")
+                             .arg(m_candidates.size())
+                             .arg(noise, error)) +
+                  (designs.coverage.capped ? cappedRankingText() : QString()));
     } else
         setStatus(QStringLiteral("%1 designs, best first; the best is within %2 of the target.")
                       .arg(m_candidates.size())

@@ -88,6 +88,7 @@ class DesignAssistant : public DocumentWindow {
         std::vector<design::Candidate> candidates;
         std::vector<std::optional<design::NoiseReport>> noise;
         std::vector<std::vector<design::NoiseDensity>> densities; // over the plot's sweep
+        design::QuietCoverage coverage;                           // ranked by noise
     };
     using SearchResult = std::variant<Designs, design::Failure>;
     // A cascade with its chain's noise and, over the plot's sweep, its

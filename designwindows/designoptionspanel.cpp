@@ -1,6 +1,7 @@
 #include "designwindows/designoptionspanel.h"
 
 #include "design/circuit.h"
+#include "design/noise.h"
 #include "design/series.h"
 #include "design/values.h"
 #include "designwindows/numbertext.h"
@@ -52,6 +53,13 @@ QString partsChoiceText(const DesignOptions &d, char separator) {
                    : QStringLiteral("%1 capacitors %2 to %3")
                          .arg(d.capacitorSeries, value(d.capMin), value(d.capMax));
     return QStringLiteral("%1, %2, %3").arg(resistors, capacitors, opAmpName(d, separator));
+}
+
+QString cappedRankingText(const QString &lead) {
+    return QStringLiteral("%1 the best %2 designs by error were ranked by noise; more lie within "
+                          "the error limit (a lower one or narrower ranges rank them all).")
+        .arg(lead.isEmpty() ? QStringLiteral(" Only") : lead + QStringLiteral(" only"))
+        .arg(design::kQuietRankedMost);
 }
 
 design::NoiseOptions noiseOptions(const DesignOptions &d, double from, double to) {

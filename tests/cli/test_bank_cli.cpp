@@ -349,6 +349,9 @@ TEST(BankCommand, RankedByNoiseAsDesignAndCascadeChoose) {
                                          exact(one["q"]), "--max-error", "3%", "--count", "1"}));
         ASSERT_EQ(alone["candidates"].size(), 1u);
         EXPECT_TRUE(sameParts(band, alone["candidates"][0])) << band << alone["candidates"][0];
+        // Every design within the limit was ranked, as design says of it.
+        EXPECT_EQ(band["ranking_capped"], false);
+        EXPECT_EQ(alone["ranking_capped"], false);
         moved += !sameParts(band, plain["bands"][i]);
     }
     EXPECT_GT(moved, 0);

@@ -628,6 +628,17 @@ TEST(DesignCommand, RankNoisePicksTheQuieterDesign) {
     EXPECT_EQ(b[0]["c_farad"], 15e-9);
     EXPECT_LT(engineNoise(b[0]), 0.8 * engineNoise(a[0]));
     const double limit = a[0]["error"].get<double>() + 0.005;
+    // Every design within the limit was ranked, and the JSON says how many.
+    design::SearchOptions every;
+    every.resistorSeries = design::findSeries("E96");
+    every.opamp = op;
+    every.count = 1'000'000;
+    every.maxError = limit;
+    const auto within =
+        std::get<std::vector<design::Candidate>>(design::search({1000, 1, 4}, every));
+    const auto doc = nlohmann::json::parse(byNoise.out);
+    EXPECT_EQ(doc["ranked_designs"], within.size());
+    EXPECT_EQ(doc["ranking_capped"], false);
     for (std::size_t i = 0; i < b.size(); ++i) {
         EXPECT_LE(b[i]["error"].get<double>(), limit);
         if (i > 0) {

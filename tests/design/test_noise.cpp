@@ -291,3 +291,72 @@ INSTANTIATE_TEST_SUITE_P(Banks, BankNoise,
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// The ranking by noise against the designs themselves: search() lists every
+// design within the limit best first, noise() gives each its noise, and the
+// quietest come first, equal noise to the smaller error. Where more lie
+// within the limit than the ranking takes, it takes the best by error and
+// says so; where exactly as many lie within, it took them all.
+struct QuietCase {
+    const char *name;
+    const char *series;
+    double maxError;
+    // How many designs the ranking takes: this many fewer than lie within
+    // the limit (negative: more than lie within).
+    long long fewer;
+};
+void PrintTo(const QuietCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class Quietest : public testing::TestWithParam<QuietCase> {};
+
+TEST_P(Quietest, RanksTheBestByErrorAndSaysWhenThereAreMore) {
+    const auto &c = GetParam();
+    const design::Target target{1000, 1, 4};
+    design::SearchOptions search;
+    search.resistorSeries = design::findSeries(c.series);
+    search.count = 4;
+    design::NoiseOptions noise;
+    noise.opamp = kNoisy;
+    noise.from = 100;
+    noise.to = 10e3;
+    design::SearchOptions every = search;
+    every.count = 1'000'000;
+    every.maxError = c.maxError;
+    const auto within = std::get<std::vector<design::Candidate>>(design::search(target, every));
+    ASSERT_GT(static_cast<long long>(within.size()), c.fewer + 20);
+    const auto takes = static_cast<std::size_t>(static_cast<long long>(within.size()) - c.fewer);
+
+    design::QuietCoverage coverage;
+    const auto found = design::quietest(target, search, noise, c.maxError, &coverage, takes);
+    const auto &quiet = std::get<std::vector<design::QuietDesign>>(found);
+    const std::size_t ranked = std::min(takes, within.size());
+    EXPECT_EQ(coverage.ranked, ranked);
+    EXPECT_EQ(coverage.capped, c.fewer > 0);
+
+    std::vector<std::pair<double, std::size_t>> want;
+    for (std::size_t i = 0; i < ranked; ++i)
+        want.emplace_back(design::noise(within[i].parts, std::nullopt, noise)->total, i);
+    std::stable_sort(want.begin(), want.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    ASSERT_EQ(quiet.size(), 4u);
+    for (std::size_t k = 0; k < quiet.size(); ++k) {
+        const auto &w = within[want[k].second];
+        EXPECT_EQ(quiet[k].design.parts.c1, w.parts.c1) << k;
+        EXPECT_EQ(quiet[k].design.parts.r1, w.parts.r1) << k;
+        EXPECT_EQ(quiet[k].design.parts.r3, w.parts.r3) << k;
+        EXPECT_EQ(quiet[k].noise.total, want[k].first) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranking, Quietest,
+                         testing::Values(QuietCase{"all_within", "E24", 0.1, -1},
+                                         QuietCase{"exactly_all", "E24", 0.1, 0},
+                                         QuietCase{"all_but_one", "E48", 0.05, 1},
+                                         QuietCase{"a_tenth_by_error", "E96", 0.05, 970}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
