@@ -945,13 +945,16 @@ void refineTop(const ChainLanes &c, double lowest, double highest, RippleLanes &
     }
 }
 
-// Every lane's local maximum of |H|^2 between X = a and b: `steps` steps of
-// golden section, then the vertex of the parabola through the best point and
-// its neighbours where the level is higher there. Its X to `at`, its level to
-// `level`; a and b are overwritten.
-QUILLANE_VECTOR_CLONES void goldenTops(const ChainLanes &c, int steps, double *__restrict a,
-                                       double *__restrict b, double *__restrict at,
-                                       double *__restrict level) {
+// Every lane's local extreme of |H|^2 between X = a and b, a maximum where
+// its `sign` is 1 and a minimum where it is -1: `steps` steps of golden
+// section, then the vertex of the parabola through the best point and its
+// neighbours where the level is better there. Its X to `at`, its level to
+// `level`; a and b are overwritten. (Negating a level is exact: with sign 1
+// every comparison is the maximum's own.)
+QUILLANE_VECTOR_CLONES void goldenExtremes(const ChainLanes &c, int steps,
+                                           const double *__restrict sign, double *__restrict a,
+                                           double *__restrict b, double *__restrict at,
+                                           double *__restrict level) {
     constexpr double kShare = 0.3819660112501051; // (3 - sqrt 5) / 2
     Lanes u, v, na, nb, nu, nv, side;
     for (std::size_t j = 0; j < kLanes; ++j) {
@@ -964,7 +967,7 @@ QUILLANE_VECTOR_CLONES void goldenTops(const ChainLanes &c, int steps, double *_
     chainNorms(c, v.data(), nv.data());
     for (int k = 0; k < steps; ++k) {
         for (std::size_t j = 0; j < kLanes; ++j) {
-            const bool right = nu[j] < nv[j];
+            const bool right = sign[j] * nu[j] < sign[j] * nv[j];
             a[j] = right ? u[j] : a[j];
             na[j] = right ? nu[j] : na[j];
             b[j] = right ? b[j] : v[j];
@@ -987,7 +990,7 @@ QUILLANE_VECTOR_CLONES void goldenTops(const ChainLanes &c, int steps, double *_
     Lanes best, bestLevel;
     for (std::size_t j = 0; j < kLanes; ++j) {
         // The best of the four and the points either side of it.
-        const bool left = nu[j] >= nv[j];
+        const bool left = sign[j] * nu[j] >= sign[j] * nv[j];
         const double x0 = left ? a[j] : u[j], x1 = left ? u[j] : v[j], x2 = left ? v[j] : b[j];
         const double n0 = left ? na[j] : nu[j], n1 = left ? nu[j] : nv[j],
                      n2 = left ? nv[j] : nb[j];
@@ -1000,9 +1003,54 @@ QUILLANE_VECTOR_CLONES void goldenTops(const ChainLanes &c, int steps, double *_
     }
     chainNorms(c, at, level);
     for (std::size_t j = 0; j < kLanes; ++j) {
-        const bool higher = level[j] > bestLevel[j];
-        at[j] = higher ? at[j] : best[j];
-        level[j] = higher ? level[j] : bestLevel[j];
+        const bool better = sign[j] * level[j] > sign[j] * bestLevel[j];
+        at[j] = better ? at[j] : best[j];
+        level[j] = better ? level[j] : bestLevel[j];
+    }
+}
+
+// Whether every lane's level rises with X at its X: the sign of n D - X D'
+// (D the product of the stages' denominators), that of d ln |H|^2 / dX.
+QUILLANE_VECTOR_CLONES void risingAt(const ChainLanes &c, const double *__restrict x,
+                                     double *__restrict rising) {
+    Lanes num, den, slope;
+    if (c.ideal)
+        idealSlopesFor(kEveryStageCount, c, x, num.data(), den.data(), slope.data());
+    else
+        chainSlopesOf<false>(c, x, num.data(), den.data(), slope.data());
+    const double n = static_cast<double>(c.stages);
+    for (std::size_t j = 0; j < kLanes; ++j)
+        rising[j] = n * den[j] - x[j] * slope[j] > 0 ? 1.0 : 0.0;
+}
+
+// Every lane's local maximum of |H|^2 nearest its X in xs, beyond its edge
+// (outward of edge, in X): Newton's method on d ln |H|^2 / dX = 0 where the
+// level curves downwards, a step of 1% of X uphill where it does not, each
+// step held to a tenth of X. A lane stops where its step moves its X by
+// less than 1e-8 of it, and where it crosses its edge (then it lies inside
+// it: no peak beyond); a lane marked in `done` does not start. At most
+// `steps` steps.
+QUILLANE_VECTOR_CLONES void peakSteps(const ChainLanes &c, int steps, double outward,
+                                      const double *__restrict edge, double *__restrict xs,
+                                      double *__restrict done) {
+    Lanes slopes, curves, dens;
+    for (int step = 0; step < steps; ++step) {
+        c.ideal ? idealExtremeTermsFor(kEveryStageCount, c, xs, slopes.data(), curves.data(),
+                                       dens.data())
+                : extremeTermsOf<false>(c, xs, slopes.data(), curves.data(), dens.data());
+        std::int64_t moving = 0;
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            const double x = xs[j], slope = slopes[j], curve = curves[j];
+            const double uphill = (slope > 0 ? 0.01 : -0.01) * x;
+            double dx = curve < 0 ? -slope * x * dens[j] / curve : uphill;
+            dx = std::fabs(dx) <= 0.1 * x && !(done[j] > 0) ? dx : (done[j] > 0 ? 0.0 : uphill);
+            xs[j] = x + dx;
+            const bool still = std::fabs(dx) >= 1e-8 * x && outward * (x + dx - edge[j]) > 0;
+            done[j] = still ? 0.0 : 1.0;
+            moving += still;
+        }
+        if (moving == 0)
+            return;
     }
 }
 
@@ -1026,7 +1074,8 @@ struct FastFigures {
     std::vector<double> inverseXn; // and its reciprocal
     std::vector<Lanes> levels;     // at rippleAt, kept from one block to the next
     RippleLanes ripple;
-    int goldenSteps = 0; // for humpTops
+    std::vector<Lanes> rising; // at rippleAt, for bracketedExtremes
+    int bracketSteps = 0;      // for bracketedExtremes
 
     FastFigures(const CascadeDesign &d, double f1, double f2, std::vector<double> at)
         : design(d), nominalF1(f1), nominalF2(f2), rippleAt(std::move(at)),
@@ -1040,13 +1089,12 @@ struct FastFigures {
             inverseXn.push_back(1 / power);
         }
         double widest = 0;
-        for (std::size_t i = 0; i + 1 < rippleX.size(); ++i) {
-            const double low = rippleX[i > 0 ? i - 1 : 0], high = rippleX[i + 1];
-            widest = std::max(widest, (high - low) / high);
-        }
+        for (std::size_t i = 0; i + 1 < rippleX.size(); ++i)
+            widest = std::max(widest, (rippleX[i + 1] - rippleX[i]) / rippleX[i + 1]);
         const double goldenRatio = (1 + std::sqrt(5.0)) / 2;
-        goldenSteps = std::max(
+        bracketSteps = std::max(
             0, static_cast<int>(std::ceil(std::log(widest / 1e-4) / std::log(goldenRatio))));
+        rising.resize(rippleX.size());
     }
 
     // The rows of rippleAt that are the nominal chain's extremes, the first
@@ -1197,48 +1245,120 @@ struct FastFigures {
         return 0.5 * (inner + outer);
     }
 
-    // A Chebyshev chain's passband has a peak a stage, narrow and near equal:
-    // parts that move them past the rows, or put a higher one between two
-    // lower rows, leave refineTop's steps from the best row beyond the top or
-    // on the wrong hump. So every row that is a local maximum of a lane's
-    // levels within kHumpDb of its top is searched by goldenTops between its
-    // neighbours (goldenSteps narrow the widest such bracket to 1e-4 of X),
-    // and the highest found is the top: every lane's first such row at once,
-    // then every lane's second, and so on.
-    static constexpr double kHumpDb = 1;
-    void humpTops(const ChainLanes &c, RippleLanes &r) const {
-        const double margin = std::pow(10.0, -kHumpDb / 10);
-        const std::size_t rows = levels.size();
+    // A Chebyshev chain's passband has a peak a stage, narrow and near equal,
+    // the outermost close to the band's ends: parts that move them past the
+    // rows, or put a higher one between two lower rows, leave the rows' and
+    // the followed extremes' levels short of the top and of the ripple. So
+    // the level's slope is taken at every row, and every pair of neighbouring
+    // rows where it changes sign holds an extreme, searched by goldenExtremes
+    // (bracketSteps narrow the widest pair to 1e-4 of X): a maximum where it
+    // rose at the first row, a minimum where it fell. The peaks found that
+    // rise above the rows' top are the top; the ripple runs from the least
+    // dip to the highest peak between the first peak and the last. Every
+    // lane's first pair at once, then every lane's second, and so on.
+    void bracketedExtremes(const ChainLanes &c, RippleLanes &r) {
+        const std::size_t rows = rippleX.size();
+        Lanes a, b, sign, at, level;
+        for (std::size_t i = 0; i < rows; ++i) {
+            at.fill(rippleX[i]);
+            risingAt(c, at.data(), rising[i].data());
+        }
+        const double huge = HUGE_VAL;
+        // Per lane: the least dip since the first peak, the least at the
+        // last peak after the first, the highest peak, and whether one was.
+        Lanes least, lo, hi, seen;
+        least.fill(huge);
+        lo.fill(huge);
+        hi.fill(-huge);
+        seen.fill(0);
         std::array<std::size_t, kLanes> next{};
-        Lanes a, b, at, level;
+        std::array<bool, kLanes> pair{};
         for (;;) {
             bool any = false;
             for (std::size_t j = 0; j < kLanes; ++j) {
-                const double floor = margin * r.top[j];
                 std::size_t &i = next[j];
-                for (; i < rows; ++i) {
-                    const double here = levels[i][j];
-                    if (here >= floor && !(i > 0 && levels[i - 1][j] > here) &&
-                        !(i + 1 < rows && levels[i + 1][j] > here))
-                        break;
-                }
-                // A lane with no row left searches its top's own place.
-                const bool hump = i < rows;
-                a[j] = hump ? rippleX[i > 0 ? i - 1 : 0] : r.topAt[j];
-                b[j] = hump ? rippleX[i + 1 < rows ? i + 1 : i] : r.topAt[j];
-                any |= hump;
-                i += hump;
+                while (i + 1 < rows && (rising[i][j] > 0) == (rising[i + 1][j] > 0))
+                    ++i;
+                // A lane with no pair left searches its top's own place.
+                pair[j] = i + 1 < rows;
+                a[j] = pair[j] ? rippleX[i] : r.topAt[j];
+                b[j] = pair[j] ? rippleX[i + 1] : r.topAt[j];
+                sign[j] = pair[j] && !(rising[i][j] > 0) ? -1.0 : 1.0;
+                any |= pair[j];
+                i += pair[j];
             }
             if (!any)
-                return;
-            goldenTops(c, goldenSteps, a.data(), b.data(), at.data(), level.data());
-            for (std::size_t j = 0; j < kLanes; ++j)
+                break;
+            goldenExtremes(c, bracketSteps, sign.data(), a.data(), b.data(), at.data(),
+                           level.data());
+            for (std::size_t j = 0; j < kLanes; ++j) {
+                if (!pair[j])
+                    continue;
+                if (sign[j] < 0) {
+                    least[j] = seen[j] > 0 ? std::min(least[j], level[j]) : least[j];
+                    continue;
+                }
                 if (level[j] > r.top[j]) {
                     r.top[j] = level[j];
                     r.topAt[j] = at[j];
-                    if (at[j] >= r.firstAt[j] && at[j] <= r.lastAt[j] && level[j] > r.hi[j])
-                        r.hi[j] = level[j];
                 }
+                lo[j] = seen[j] > 0 ? least[j] : lo[j];
+                hi[j] = std::max(hi[j], level[j]);
+                seen[j] = 1;
+            }
+        }
+        // lo is set at a second peak only.
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            r.lo[j] = lo[j];
+            r.hi[j] = lo[j] < huge ? hi[j] : -huge;
+        }
+    }
+
+    // A narrow peak outside a Chebyshev chain's edge can rise above the edge
+    // level between the points that edges() looks at. Such a peak lies by a
+    // stage's resonance: each lane's stage resonances beyond its edge are
+    // climbed by peakSteps to the chain's peak there, outermost first (every
+    // lane's first at once, then every lane's second, and so on), and where
+    // one is above the target the edge is the crossing beyond it.
+    static constexpr int kPeakSteps = 40;
+    void outerPeakEdges(const ChainLanes &c, double step, const Lanes &target, double *out) const {
+        const double outward = step > 0 ? 1 : -1;
+        std::array<std::array<double, kMostStages>, kLanes> beyond;
+        std::array<std::size_t, kLanes> count{};
+        Lanes edge;
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            edge[j] = x(out[j]);
+            if (!std::isfinite(edge[j]))
+                continue;
+            for (std::size_t i = 0; i < c.stages; ++i)
+                if (outward * (c.w2[i][j] - edge[j]) > 0)
+                    beyond[j][count[j]++] = c.w2[i][j];
+            std::sort(beyond[j].begin(), beyond[j].begin() + static_cast<long>(count[j]),
+                      [&](double p, double q) { return outward * p > outward * q; });
+        }
+        Lanes xs, level, done;
+        std::array<bool, kLanes> open;
+        for (std::size_t k = 0;; ++k) {
+            bool any = false;
+            for (std::size_t j = 0; j < kLanes; ++j) {
+                open[j] = k < count[j];
+                // A lane with nothing to climb climbs from the centre.
+                xs[j] = open[j] ? beyond[j][k] : 1.0;
+                done[j] = open[j] ? 0.0 : 1.0;
+                any |= open[j];
+            }
+            if (!any)
+                return;
+            peakSteps(c, kPeakSteps, outward, edge.data(), xs.data(), done.data());
+            chainNorms(c, xs.data(), level.data());
+            for (std::size_t j = 0; j < kLanes; ++j) {
+                if (!open[j] || !(outward * (xs[j] - edge[j]) > 0) || !(level[j] >= target[j]))
+                    continue;
+                const double f = bracketedEdge([&](double g) { return laneNorm(c, j, x(g)); },
+                                               fc * std::sqrt(xs[j]), step, target[j]);
+                out[j] = std::isfinite(f) ? f : out[j];
+                count[j] = 0;
+            }
         }
     }
 
@@ -1258,8 +1378,8 @@ struct FastFigures {
         }
         const bool chebyshev = design.target.prototype.response == Response::Chebyshev;
         if (c.ideal && !chebyshev) {
-            // humpTops alone reads the rows' levels: without it the rows are
-            // reduced as they are worked out, and not kept.
+            // Without a Chebyshev's extremes to search the rows are reduced
+            // as they are worked out, and not kept.
             at.fill(rippleX[centreRow]);
             chainNorms(c, at.data(), keys[kCentre].data());
             ripple.top = keys[kCentre];
@@ -1290,7 +1410,7 @@ struct FastFigures {
         }
         refineTop(c, x(design.target.f1), x(design.target.f2), ripple);
         if (chebyshev)
-            humpTops(c, ripple);
+            bracketedExtremes(c, ripple);
         for (std::size_t j = 0; j < kLanes; ++j)
             keys[kRipple][j] = ripple.lo[j] <= ripple.hi[j] ? ripple.hi[j] / ripple.lo[j] : 1.0;
         Lanes target = ripple.top;
@@ -1299,6 +1419,10 @@ struct FastFigures {
         const double step = design.bandwidth / 256;
         edges(c, nominalF1, -step, target, ripple.topAt, keys[kLowerEdge].data());
         edges(c, nominalF2, step, target, ripple.topAt, keys[kUpperEdge].data());
+        if (chebyshev) {
+            outerPeakEdges(c, -step, target, keys[kLowerEdge].data());
+            outerPeakEdges(c, step, target, keys[kUpperEdge].data());
+        }
     }
 };
 

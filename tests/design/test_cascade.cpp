@@ -484,14 +484,37 @@ namespace {
 
 // The Monte Carlo done the slow, plain way: the same numbers drawn one at a
 // time in the documented order (five a stage, R1 to C2, stage by stage), and
-// every sample's figures from its chain's full transfer function: the top
-// and the ripple on a dense passband grid, each edge the outermost crossing
-// of the edge level, scanned inwards from two octaves out (as far as the
-// top, past the centre where a half band sags below the level) and then
-// bisected.
+// every sample's figures from its chain's full transfer function. The
+// passband's slope is taken at 2000 frequencies (by a tiny difference, at
+// the band's upper end from inside it); each pair of neighbours where it
+// changes sign holds a peak or a dip, found by golden section. The top is
+// the highest of the peaks, the band's ends and the centre, the ripple the
+// highest peak above the least dip between the outermost peaks. Each edge is
+// the outermost crossing of the edge level, scanned inwards from two octaves
+// out (as far as the top, past the centre where a half band sags below the
+// level) and then bisected.
 struct ExactSpread {
     std::array<std::vector<double>, 4> values; // dB at f0, f1, f2, ripple dB
 };
+
+// The largest (or, with `highest` false, the least) of db between a and b,
+// and where it is.
+template <class Db>
+std::pair<double, double> goldenSection(Db db, double a, double b, bool highest) {
+    const double share = (3 - std::sqrt(5.0)) / 2, sign = highest ? 1 : -1;
+    double u = a + share * (b - a), v = b - share * (b - a);
+    double du = sign * db(u), dv = sign * db(v);
+    for (int k = 0; k < 100 && b - a > 1e-12 * a; ++k) {
+        if (du < dv) {
+            a = u, u = v, du = dv;
+            v = b - share * (b - a), dv = sign * db(v);
+        } else {
+            b = v, v = u, dv = du;
+            u = a + share * (b - a), du = sign * db(u);
+        }
+    }
+    return du < dv ? std::pair(sign * dv, v) : std::pair(sign * du, u);
+}
 
 ExactSpread exactMonteCarlo(const design::CascadeDesign &d, const design::ToleranceOptions &o) {
     const std::size_t n = d.stages.size();
@@ -499,7 +522,8 @@ ExactSpread exactMonteCarlo(const design::CascadeDesign &d, const design::Tolera
     const double r = o.rPercent / 100, c = o.cPercent / 100;
     ExactSpread out;
     const int points = 2000;
-    std::vector<double> grid(points), level(points);
+    std::vector<double> grid(points);
+    std::vector<char> rising(points);
     for (int i = 0; i < points; ++i)
         grid[i] = d.target.f1 * std::pow(d.target.f2 / d.target.f1, double(i) / (points - 1));
     std::vector<design::Parts> parts(n);
@@ -523,23 +547,34 @@ ExactSpread exactMonteCarlo(const design::CascadeDesign &d, const design::Tolera
         };
         const double centre = db(d.f0);
         double top = centre, topAt = d.f0;
-        for (int i = 0; i < points; ++i)
-            if ((level[i] = db(grid[i])) > top) {
-                top = level[i];
-                topAt = grid[i];
+        for (const double end : {grid.front(), grid.back()})
+            if (db(end) > top) {
+                top = db(end);
+                topAt = end;
             }
-        std::size_t first = points, last = 0;
-        for (std::size_t i = 1; i + 1 < grid.size(); ++i)
-            if (level[i] >= level[i - 1] && level[i] > level[i + 1]) {
-                first = std::min(first, i);
-                last = i;
-            }
-        double ripple = 0;
-        if (first < last) {
-            const auto [lo, hi] =
-                std::minmax_element(level.begin() + long(first), level.begin() + long(last) + 1);
-            ripple = *hi - *lo;
+        for (int i = 0; i < points; ++i) {
+            const double f = grid[i], h = 1e-7 * f;
+            rising[i] = i + 1 < points ? db(f + h) > db(f) : db(f) > db(f - h);
         }
+        double hi = -HUGE_VAL, lo = HUGE_VAL, least = HUGE_VAL;
+        int peaks = 0;
+        for (int i = 0; i + 1 < points; ++i) {
+            if (rising[i] == rising[i + 1])
+                continue;
+            const auto [v, at] = goldenSection(db, grid[i], grid[i + 1], rising[i]);
+            if (!rising[i]) {
+                least = peaks > 0 ? std::min(least, v) : least;
+                continue;
+            }
+            if (v > top) {
+                top = v;
+                topAt = at;
+            }
+            lo = peaks > 0 ? least : lo;
+            hi = std::max(hi, v);
+            ++peaks;
+        }
+        const double ripple = peaks > 1 ? hi - lo : 0;
         const double edge = top + d.edgeBelowTopDb;
         auto crossing = [&](double from, double to) {
             // From `from` (below the level) towards `to` in 3000 steps, then
@@ -581,39 +616,47 @@ double percentile(std::vector<double> v, double at) {
 // and the nominal extremes followed) against the exact one on the same
 // draws. The level at f0 agrees to 1e-9 dB. Where the passband stays smooth
 // the edges agree to 1e-5 of their value and the ripple's percentiles to
-// 0.05 dB. A Chebyshev pulled far out of shape (ripples up to 4.8 dB) has its
-// top, and with it its edges, found among its humps: the edges agree to 1e-5
-// too (seed 3 of the octave order 4 holds a sample whose narrow peak just
-// outside the band rises above the edge level unseen, so that seed is not
-// the one here); its ripple, whose outermost peaks the few frequencies miss
-// near the band's ends, only roughly.
+// 0.05 dB. A Chebyshev pulled far out of shape (ripples up to 5 dB) has its
+// peaks and dips searched between the frequencies where its slope turns: its
+// edges agree to 1e-9 (the octave order 4's sample with a narrow peak just
+// outside the band included), its ripple's extremes to 1e-3 dB and its
+// percentiles as closely but where a sample's slope turns twice between two
+// of those frequencies (a peak and a dip about to merge, unseen).
 TEST(CascadeTolerance, AgreesWithTheExactMethod) {
     struct Case {
         const char *name;
         CascadeTarget t;
         std::optional<design::OpAmp> opamp;
         double cPercent, edgeWithin, ripplePercentilesWithin, rippleExtremesWithin;
-        std::uint64_t seed = 3;
     };
+    const design::OpAmp opamp{3e6, 2e5, 0};
     const Case cases[] = {
         {"butterworth 4 octave", target(707.946, 1412.538, 4), {}, 5, 1e-5, 0.05, 0.06},
         {"chebyshev 3 third-octave",
          target(891.251, 1122.018, 3, Response::Chebyshev),
          {},
          1,
-         1e-5,
-         0.05,
-         1},
+         1e-9,
+         1e-3,
+         1e-3},
         {"chebyshev 4 octave",
          target(707.946, 1412.538, 4, Response::Chebyshev),
          {},
          5,
-         1e-5,
-         0.2,
+         1e-9,
+         0.05,
+         1e-3},
+        {"chebyshev 2 third-octave, 3 dB, with an op-amp",
+         target(891.251, 1122.018, 2, Response::Chebyshev, 3), opamp, 5, 1e-9, 1e-3, 1e-3},
+        {"chebyshev 6 octave, 0.1 dB",
+         target(707.946, 1412.538, 6, Response::Chebyshev, 0.1),
+         {},
          1,
-         2},
-        {"bessel 3 with an op-amp", target(2000, 4000, 3, Response::Bessel),
-         design::OpAmp{3e6, 2e5, 0}, 5, 1e-5, 0.05, 0.06},
+         1e-9,
+         0.02,
+         1e-3},
+        {"bessel 3 with an op-amp", target(2000, 4000, 3, Response::Bessel), opamp, 5, 1e-5, 0.05,
+         0.06},
     };
     for (const auto &c : cases) {
         auto options = e96();
@@ -622,7 +665,7 @@ TEST(CascadeTolerance, AgreesWithTheExactMethod) {
         const auto d = designed(design::designCascade(c.t, options));
         design::ToleranceOptions o;
         o.samples = 250;
-        o.seed = c.seed;
+        o.seed = 3;
         o.cPercent = c.cPercent;
         const auto fast = design::cascadeTolerance(d, o);
         const auto exact = exactMonteCarlo(d, o);
