@@ -287,22 +287,34 @@ struct RandomRounds {
     // Each second round with an op-amp whose GBW is this many times f0 Q.
     double gbwLo, gbwHi, a0Lo, a0Hi;
     int leastCompared, leastWithOpAmp; // the rounds are not mostly failures
+    // Every design within 10%, up to this many; else one to seven by round.
+    int count = 0;
+    // The target's figures to two digits, as people give them: then designs
+    // land exactly on the limit.
+    bool twoDigits = false;
 };
+
+double toTwoDigits(double x) {
+    const double unit = std::pow(10.0, std::floor(std::log10(x)) - 1);
+    return std::round(x / unit) * unit;
+}
 
 void compareRandomTargets(const RandomRounds &r) {
     std::mt19937_64 gen(12345);
     auto uniform = [&](double lo, double hi) {
         return lo * std::pow(hi / lo, static_cast<double>(gen() >> 11) * 0x1p-53);
     };
+    auto figure = [&](double x) { return r.twoDigits ? toTwoDigits(x) : x; };
     int compared = 0, withOpAmp = 0;
     for (int round = 0; round < r.rounds; ++round) {
-        const double q = uniform(r.qLo, r.qHi);
-        const Target t{uniform(r.fLo, r.fHi), uniform(0.2, std::min(2 * q * q * 0.9, 20.0)), q};
+        const double q = figure(uniform(r.qLo, r.qHi));
+        const Target t{figure(uniform(r.fLo, r.fHi)),
+                       figure(uniform(0.2, std::min(2 * q * q * 0.9, 20.0))), q};
         SearchOptions o;
         o.resistorSeries = design::findSeries(r.series);
         o.capacitorSeries = design::findSeries("E3");
         o.rMin = r.rMin, o.rMax = r.rMax, o.capMin = r.capMin, o.capMax = r.capMax;
-        o.count = 1 + round % 7;
+        o.count = r.count ? r.count : 1 + round % 7;
         if (round % 2)
             o.opamp = OpAmp{t.f0 * t.q * uniform(r.gbwLo, r.gbwHi), uniform(r.a0Lo, r.a0Hi), 0};
         SCOPED_TRACE("round " + std::to_string(round));
@@ -332,6 +344,13 @@ TEST(SearchVsBruteForce, RandomTargets) {
 TEST(SearchVsBruteForce, RandomHighQTargets) {
     compareRandomTargets(
         {16, 30, 150, 5e3, 50e3, "E6", 1, 1e6, 1e-9, 1e-8, 3, 3e4, 1e4, 1e6, 5, 3});
+}
+
+// Every design within 10% of targets given to two digits, ideal and with
+// op-amps; in two rounds some designs lie exactly on the limit.
+TEST(SearchVsBruteForce, RandomTargetsEveryDesign) {
+    compareRandomTargets({36, 0.6, 12, 50, 20e3, "E12", 1e3, 1e5, 1e-9, 1e-6, 3, 3000, 1e4, 1e6, 30,
+                          14, 1'000'000, true});
 }
 
 TEST(Search, DefaultsFindCloseE24Designs) {
