@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -164,6 +166,7 @@ DesignAssistant::DesignAssistant(DesignHost *host, QWidget *parent)
 }
 
 DesignAssistant::~DesignAssistant() {
+    showAsPage(false);
     keepSettings();
 }
 
@@ -258,11 +261,20 @@ QWidget *DesignAssistant::buildResults() {
     m_results->setFocusPolicy(Qt::NoFocus);
     m_results->setMinimumWidth(panes->minimumSizeHint().width() +
                                m_results->verticalScrollBar()->sizeHint().width());
+    m_results->viewport()->installEventFilter(this);
+    m_beside = qobject_cast<QSplitter *>(m_tables->parentWidget());
+    m_details->installEventFilter(this);
+    // New details, or their spread come: as high as their text where the
+    // results scroll as one page.
+    connect(m_details, &QTextEdit::textChanged, m_fitRoom, qOverload<>(&QTimer::start));
+    connect(m_details->verticalScrollBar(), &QScrollBar::rangeChanged, m_fitRoom,
+            qOverload<>(&QTimer::start));
     return m_results;
 }
 
 bool DesignAssistant::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_panes && event->type() == QEvent::Resize)
+    if ((watched == m_panes || watched == m_results->viewport() || watched == m_details) &&
+        event->type() == QEvent::Resize)
         m_fitRoom->start();
     return DocumentWindow::eventFilter(watched, event);
 }
@@ -287,12 +299,63 @@ void DesignAssistant::fitTablesRoom() {
         room = m_stageSplitter->handleWidth() + 4 * std::max(rowHeight(m_stages), designs) + row;
     }
     const int plotLeast = m_panes->widget(0)->minimumSizeHint().height();
-    m_results->widget()->setMinimumHeight(plotLeast + m_panes->handleWidth() + room);
+    const int least = plotLeast + m_panes->handleWidth() + room;
+    // Where the window is lower than that, the results scroll as one page
+    // beneath the plot at its least, the details below the tables and as
+    // high as their text, so that the page's one scroll bar reaches all.
+    showAsPage(m_results->viewport()->height() < least);
+    int details = 0;
+    if (m_page) {
+        const QScrollBar *across = m_details->horizontalScrollBar();
+        details = m_beside->handleWidth() + int(std::ceil(m_details->document()->size().height())) +
+                  2 * m_details->frameWidth() + (across->isVisible() ? across->height() : 0);
+    }
+    m_results->widget()->setMinimumHeight(least + details);
     const QList<int> sizes = m_panes->sizes();
     const int total = sizes[0] + sizes[1];
-    const int wanted = std::min(room, total - plotLeast);
-    if (total > 0 && sizes[1] < wanted)
+    const int wanted = m_page ? total - plotLeast : std::min(room, total - plotLeast);
+    if (total > 0 && (m_page ? sizes[1] != wanted : sizes[1] < wanted))
         m_panes->setSizes({total - wanted, wanted});
+    if (m_page) {
+        const QList<int> below = m_beside->sizes();
+        if (below[0] != room && below[0] + below[1] > room)
+            m_beside->setSizes({room, below[0] + below[1] - room});
+    } else if (total > 0) {
+        m_beforePage = {double(m_panes->sizes()[0]) / total, m_beside->sizes()};
+    }
+}
+
+void DesignAssistant::showAsPage(bool page) {
+    if (page == m_page)
+        return;
+    m_page = page;
+    m_details->setVerticalScrollBarPolicy(page ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    if (page) {
+        m_beside->setOrientation(Qt::Vertical);
+        return;
+    }
+    m_beside->setOrientation(Qt::Horizontal);
+    // The plot's share of the height and the widths side by side as they
+    // were, or as the tables' columns have them where the window opened as
+    // a page.
+    const auto &[plotShare, beside] = m_beforePage;
+    const QList<int> sizes = m_panes->sizes();
+    if (plotShare > 0) {
+        const int plot = int(std::lround(plotShare * (sizes[0] + sizes[1])));
+        m_panes->setSizes({plot, sizes[0] + sizes[1] - plot});
+    }
+    if (beside.size() == 2)
+        m_beside->setSizes(beside);
+    else
+        followTables(m_beside, true);
+}
+
+void DesignAssistant::closeEvent(QCloseEvent *event) {
+    // The panes are kept side by side, as a larger window next shows them.
+    showAsPage(false);
+    DocumentWindow::closeEvent(event);
+    if (!event->isAccepted())
+        m_fitRoom->start();
 }
 
 void DesignAssistant::buildMenus() {

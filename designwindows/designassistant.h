@@ -15,7 +15,9 @@
 #include "designwindows/documentwindow.h"
 #include "designwindows/plotwidget.h"
 
+#include <QList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -72,6 +74,7 @@ class DesignAssistant : public DocumentWindow {
   protected:
     QJsonObject documentBody() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     std::optional<QString> applyDocument(const QJsonObject &body) override;
     std::optional<QString> inputsProblem() override;
     void showNewDocument() override;
@@ -117,6 +120,9 @@ class DesignAssistant : public DocumentWindow {
     // as the plot keeps its least height; where the window is lower than
     // that, the results scroll. Done once the layout has settled.
     void fitTablesRoom();
+    // The details beneath the tables rather than beside them, all of their
+    // text in the page, or back beside them as they were.
+    void showAsPage(bool page);
     void chooseStage(int row);
     // The chosen stage's designs' noise, worked out off the thread unless it
     // is in or on its way: each stage's when first shown.
@@ -151,7 +157,12 @@ class DesignAssistant : public DocumentWindow {
     QTableWidget *m_table = nullptr;
     QWidget *m_tables = nullptr;
     QScrollArea *m_results = nullptr;
-    QSplitter *m_panes = nullptr; // the plot over the tables and details
+    QSplitter *m_panes = nullptr;  // the plot over the tables and details
+    QSplitter *m_beside = nullptr; // the tables beside the details
+    bool m_page = false;           // the details beneath the tables (showAsPage())
+    // The plot's share of the panes' height and the widths of the tables
+    // and the details side by side, as the results last were when not a page.
+    std::pair<double, QList<int>> m_beforePage{0, {}};
     QTimer *m_fitRoom = nullptr;
     QLabel *m_designsTitle = nullptr;
     QSplitter *m_stageSplitter = nullptr;

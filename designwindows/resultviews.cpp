@@ -98,7 +98,8 @@ int tablesWidth(QWidget *pane) {
 }
 
 void fitTables(QSplitter *splitter) {
-    if (!splitter->property(kFollowsTables).toBool() || splitter->count() != 2)
+    if (!splitter->property(kFollowsTables).toBool() || splitter->count() != 2 ||
+        splitter->orientation() != Qt::Horizontal)
         return;
     QWidget *left = splitter->widget(0), *right = splitter->widget(1);
     const int total = splitter->width() - splitter->handleWidth();

@@ -1123,6 +1123,58 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
         QTRY_COMPARE(problems(3, 0), QString());
     }
 
+    // In a window too low for the plot and the tables' rows, the results
+    // scroll as one page: the details beneath the tables, whole, with no
+    // scroll bar of their own beside the page's, which reaches their end.
+    // Higher again, the details are beside the tables as they were. For one
+    // stage and for a cascade, in one window.
+    void onePageWhenLow() {
+        QVERIFY(openWindow());
+        auto *results = control<QScrollArea>(QStringLiteral("results"));
+        auto *details = control<QTextBrowser>(QStringLiteral("details"));
+        const auto at = [&](const QWidget *w) {
+            return QRect(w->mapTo(results->widget(), QPoint()), w->size());
+        };
+        const auto page = [&]() -> QString {
+            QStringList wrong;
+            if (!results->verticalScrollBar()->isVisible())
+                wrong << QStringLiteral("no scroll bar");
+            if (details->verticalScrollBar()->isVisible())
+                wrong << QStringLiteral("a scroll bar of the details");
+            if (at(details).top() < at(designs()).bottom())
+                wrong << QStringLiteral("details not beneath the designs");
+            if (details->viewport()->height() < details->document()->size().height())
+                wrong << QStringLiteral("details %1 high for %2")
+                             .arg(details->viewport()->height())
+                             .arg(details->document()->size().height());
+            if (at(details).bottom() >= results->widget()->height())
+                wrong << QStringLiteral("details beyond the page");
+            return wrong.join(QStringLiteral(", "));
+        };
+        const QSize first = m_window->size();
+        for (const char *order : {"1", "4"}) {
+            choose("order", QLatin1String(order));
+            // At the first size of a small screen, a page already.
+            const auto besideDesigns = [&] {
+                return !results->verticalScrollBar()->isVisible() &&
+                       at(details).left() >= at(designs()).right();
+            };
+            QTRY_VERIFY(besideDesigns() || page().isEmpty());
+            const bool besideAtFirst = besideDesigns();
+            const QRect beside = at(details);
+            m_window->resize(first.width(), m_window->minimumSizeHint().height());
+            QTRY_COMPARE(page(), QString());
+            QScrollBar *bar = results->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            QVERIFY(details->mapTo(results->viewport(), QPoint(0, details->height())).y() <=
+                    results->viewport()->height());
+            bar->setValue(0);
+            m_window->resize(first);
+            if (besideAtFirst)
+                QTRY_COMPARE(at(details), beside);
+        }
+    }
+
     // The edge markers' labels stand apart, clear of the legend and of both
     // points, inside the plot, for one stage and cascades on octave and
     // third-octave bands; one window for them all, at its first size.
