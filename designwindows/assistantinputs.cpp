@@ -301,11 +301,14 @@ std::variant<AssistantDocument, QString> AssistantInputs::read() {
     d.byCentre = m_bandBy->currentIndex() == 1;
     d.rippleDb = fields.read(m_ripple, QStringLiteral("Ripple (dB)"), limits::minRippleDb,
                              limits::maxRippleDb);
-    // The limits are checked on the digits shown, which a filled field's
-    // number lies within too: the limits have fewer digits.
+    // The limits are checked on the digits shown; a filled field's number
+    // stands in for them where it lies within the limits too (an edge
+    // carried from a band too wide may not).
     const auto frequency = [&fields](QLineEdit *field, const QString &what) {
         const double typed = fields.read(field, what, limits::minFrequency, limits::maxFrequency);
-        return exactValue(field).value_or(typed);
+        const auto exact = exactValue(field);
+        return exact && *exact >= limits::minFrequency && *exact <= limits::maxFrequency ? *exact
+                                                                                         : typed;
     };
     d.f1 = frequency(m_f1, QStringLiteral("F1"));
     d.f2 = frequency(m_f2, QStringLiteral("F2"));
