@@ -322,19 +322,29 @@ std::variant<BankDesign, Failure> designBank(const BankOptions &options) {
     const std::size_t n = *last - *first + 1;
     std::vector<std::variant<std::vector<Candidate>, Failure>> found(n);
     std::vector<QuietCoverage> coverage(n);
-    parallelFor(n, options.threads, [&](std::size_t i) {
+    const auto designBand = [&](std::size_t i, std::size_t rankedMost) {
         const Target target{all[*first + i].f, bank.gain, bank.q};
         if (!quiet) {
             found[i] = design::search(target, search);
             return;
         }
-        auto designs = quietest(target, search, options.noise, options.maxError, &coverage[i]);
+        auto designs =
+            quietest(target, search, options.noise, options.maxError, &coverage[i], rankedMost);
         if (auto *failure = std::get_if<Failure>(&designs))
             found[i] = std::move(*failure);
         else
             found[i] =
                 std::vector<Candidate>{std::get<std::vector<QuietDesign>>(designs).front().design};
-    });
+    };
+    // Ranked by noise, a band holds every design within its limit while it
+    // ranks them, some 430 MB when there are a million. Side by side each
+    // band ranks at most kQuietFirstPass (a few megabytes); one with more
+    // within its limit is ranked again in full, one band at a time. Either
+    // way a band has the design of a full ranking.
+    parallelFor(n, options.threads, [&](std::size_t i) { designBand(i, kQuietFirstPass); });
+    for (std::size_t i = 0; quiet && i < n; ++i)
+        if (coverage[i].capped)
+            designBand(i, kQuietRankedMost);
     for (std::size_t i = 0; i < n; ++i) {
         const Band &band = all[*first + i];
         if (const auto *failure = std::get_if<Failure>(&found[i]))

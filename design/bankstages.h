@@ -23,6 +23,10 @@ inline constexpr std::size_t kToleranceMemoryBudget = std::size_t{1} << 30;
 // `threads` asks (0: one per core), no more than the budget holds, at least one.
 int toleranceThreads(int threads, int samples);
 
+// How many designs each band ranked by noise ranks at first, side by side
+// with the others: as many as usual limits hold.
+inline constexpr std::size_t kQuietFirstPass = 10'000;
+
 // Every band of a bank of cascades, with its class yield when asked for; a
 // Failure for options that do not go with cascades or a band that fails.
 std::optional<Failure> designCascadeBands(BankDesign &bank, std::span<const Band> bands,

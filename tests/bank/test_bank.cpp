@@ -4,6 +4,7 @@
 // bands hold.
 
 #include "design/bank.h"
+#include "design/bankstages.h"
 #include "design/noise.h"
 #include "design/search.h"
 #include "design/series.h"
@@ -457,6 +458,46 @@ TEST(BankCascades, RankedByNoise) {
     ASSERT_TRUE(std::holds_alternative<Failure>(refused));
     EXPECT_EQ(std::get<Failure>(refused).message,
               "A class bank's stages are chosen for their margin to the mask: rank it by error.");
+}
+
+} // namespace
+
+namespace {
+
+// Ranked by noise, a band whose limit holds more designs than the bands
+// rank side by side at first is ranked again in full: it has the quietest
+// of all of them, as quietest() alone chooses it, with the same threads or
+// with one.
+TEST(BankQuiet, ABandWithManyWithinItsLimitRanksThemAll) {
+    BankOptions o;
+    o.system = BandSystem::Octave;
+    o.first = o.last = band(BandSystem::Octave, "1k0");
+    o.search.resistorSeries = design::findSeries("E192");
+    o.rank = design::CascadeRank::Noise;
+    o.maxError = 0.052;
+    o.noise.opamp = {10e-9, 1e-12, 0};
+    const design::Target target{1000, 1, design::halfPowerQ(BandSystem::Octave)};
+    design::SearchOptions every = o.search;
+    every.count = 1'000'000;
+    every.maxError = *o.maxError;
+    const auto within = std::get<std::vector<design::Candidate>>(design::search(target, every));
+    ASSERT_GT(within.size(), design::kQuietFirstPass);
+
+    design::SearchOptions one = o.search;
+    one.count = 1;
+    const auto alone = std::get<std::vector<design::QuietDesign>>(
+        design::quietest(target, one, o.noise, o.maxError));
+    for (const int threads : {0, 1}) {
+        o.threads = threads;
+        const BankDesign bank = designed(o);
+        ASSERT_EQ(bank.bands.size(), 1u);
+        const auto &p = bank.bands[0].design.parts;
+        EXPECT_EQ(p.c1, alone[0].design.parts.c1);
+        EXPECT_EQ(p.r1, alone[0].design.parts.r1);
+        EXPECT_EQ(p.r2, alone[0].design.parts.r2);
+        EXPECT_EQ(p.r3, alone[0].design.parts.r3);
+        EXPECT_FALSE(bank.bands[0].rankingCapped);
+    }
 }
 
 } // namespace
