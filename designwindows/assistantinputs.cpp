@@ -215,7 +215,9 @@ void AssistantInputs::orderChanged(int was) {
         for (QLineEdit *field : {m_f0, m_q})
             forgetTyped(field);
         fillExact(m_f0, f0, typedFrequency(f0, m_separator));
-        m_q->setText(shortNumber(f0 / (band->second - band->first), 6, m_separator));
+        // Exact as the centre, so that the band comes back as it was.
+        const double q = f0 / (band->second - band->first);
+        fillExact(m_q, q, shortNumber(q, 6, m_separator));
     }
 }
 

@@ -910,6 +910,40 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
         QCOMPARE(tableTexts(stages()) << tableTexts(designs()), chain);
     }
 
+    // Order switched on faster than the chains are designed, through the
+    // highest order, ends with the chain of the order chosen last, as chosen
+    // alone: no result of an order passed over stays.
+    void orderSwitchedQuickly() {
+        QVERIFY(openWindow());
+        octaveCascade();
+        choose("order", QStringLiteral("4"));
+        const QStringList four = tableTexts(stages()) << tableTexts(designs()) << status();
+        const QString details = control<QTextBrowser>("details")->toPlainText();
+        for (const char *order : {"6", "10", "2", "4"}) {
+            QComboBox *box = combo("order");
+            box->setCurrentIndex(box->findText(QLatin1String(order)));
+            m_window->recomputeNow(); // its chain on its way, or waiting
+        }
+        QVERIFY(settled());
+        QCOMPARE(m_window->inputs()->order, 4);
+        QCOMPARE(tableTexts(stages()) << tableTexts(designs()) << status(), four);
+        QCOMPARE(control<QTextBrowser>("details")->toPlainText(), details);
+        QVERIFY(stages()->isVisibleTo(m_window));
+    }
+
+    // From a cascade to one stage and back, the band typed comes back as it
+    // was typed, and so does its chain.
+    void bandThroughOneStage() {
+        QVERIFY(openWindow());
+        octaveCascade();
+        const QStringList chain = tableTexts(stages());
+        choose("order", QStringLiteral("1"));
+        choose("order", QStringLiteral("3"));
+        QCOMPARE(field("f1")->text(), localised(QStringLiteral("707.946")));
+        QCOMPARE(field("f2")->text(), localised(QStringLiteral("1412.538")));
+        QCOMPARE(tableTexts(stages()), chain);
+    }
+
     void unusedFieldSavedAndOpened_data() {
         QTest::addColumn<QString>("name"); // the field left with a bad value
         QTest::addColumn<QString>("bad");
