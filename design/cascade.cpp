@@ -1444,6 +1444,26 @@ QUILLANE_VECTOR_CLONES void drawnPart(const double *__restrict draws, std::size_
         part[j] = value * (1 + t * (2 * draws[stride * j] - 1));
 }
 
+// The first `size` keys that are numbers, in order, to `out`; how many. A
+// block whose keys are all numbers, as most are, is copied whole.
+QUILLANE_VECTOR_CLONES std::size_t keptKeys(const double *__restrict keys, std::size_t size,
+                                            double *__restrict out) {
+    std::size_t numbers = 0;
+    for (std::size_t j = 0; j < size; ++j)
+        numbers += std::fabs(keys[j]) < HUGE_VAL;
+    if (numbers == size) {
+        for (std::size_t j = 0; j < size; ++j)
+            out[j] = keys[j];
+        return size;
+    }
+    std::size_t n = 0;
+    for (std::size_t j = 0; j < size; ++j) {
+        out[n] = keys[j];
+        n += std::fabs(keys[j]) < HUGE_VAL;
+    }
+    return n;
+}
+
 // Working memory kept from one report to the next on the same thread, up to
 // the size of a large report: fresh memory costs a page fault every 4 KiB.
 struct CascadeScratch {
@@ -1765,10 +1785,7 @@ CascadeTolerance cascadeTolerance(const CascadeDesign &d, const ToleranceOptions
         fast.measure(lanes, keys);
         // A figure that cannot be found (an edge lost) is left out alone.
         for (std::size_t f = 0; f < 4; ++f)
-            for (std::size_t j = 0; j < size; ++j) {
-                scratch.kept[f][kept[f]] = keys[f][j];
-                kept[f] += std::isfinite(keys[f][j]);
-            }
+            kept[f] += keptKeys(keys[f].data(), size, scratch.kept[f].data() + kept[f]);
     }
 
     // The worst cases: each figure's derivative by every part, then the
