@@ -143,7 +143,8 @@ std::string text(const Shown &s, char sep) {
 
     const bool cascades = bank.bands.front().cascade.has_value();
     std::string out = systemName(bank.system) + " bank, " + first + " to " + last + ": " +
-                      integerText(static_cast<long long>(bank.bands.size())) + " bands, " +
+                      integerText(static_cast<long long>(bank.bands.size())) +
+                      (bank.bands.size() == 1 ? " band, " : " bands, ") +
                       (cascades ? integerText(bank.order) + " " + responseTitle(bank.response) +
                                       (bank.order == 1 ? " stage" : " stages") + " per band"
                                 : "Q " + fig(bank.q, 4)) +

@@ -25,7 +25,7 @@ std::string cappedRankingLine(const std::string &lead) {
 
 std::variant<Rank, Problem> RankOptions::read(char separator) const {
     if (m_rank != "error" && m_rank != "noise")
-        return Problem{"--rank: \"" + m_rank + "\" is neither error nor noise"};
+        return Problem{"--rank: " + design::quotedInput(m_rank) + " is neither error nor noise"};
     Rank rank;
     rank.byNoise = m_rank == "noise";
     for (const Limit &given : m_limits) {
@@ -47,8 +47,9 @@ std::variant<Rank, Problem> RankOptions::read(char separator) const {
         }
         const auto value = design::readValue(number, separator);
         if (!value || !(*value >= 0 && *value <= limit.most))
-            return Problem{option + ": \"" + given.text + "\" is no " + std::string(limit.what) +
-                           " from 0 to " + design::figureText(limit.most, separator, 3) +
+            return Problem{option + ": " + design::quotedInput(given.text) + " is no " +
+                           std::string(limit.what) + " from 0 to " +
+                           design::figureText(limit.most, separator, 3) +
                            (limit.unit == "%" ? "" : " ") + std::string(limit.unit)};
         rank.limit = *value / limit.scale;
         rank.limitOf = &limit;

@@ -389,6 +389,8 @@ TEST(BankCommand, TableNamesEveryBandAndPart) {
             << b.band.label;
     EXPECT_NE(r.out.find("19 bands"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("57 resistors, 38 capacitors, 19 op-amps"), std::string::npos) << r.out;
+    const auto one = run({"bank", "--octave", "2", "--first", "1k0", "--last", "1k0"});
+    EXPECT_EQ(one.out.rfind("1/2-octave bank, 1k0 to 1k0: 1 band, Q", 0), 0u) << one.out;
     const auto help = run({"bank", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: quillane-calc bank", 0), 0u) << help.out;

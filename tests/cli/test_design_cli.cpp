@@ -162,6 +162,11 @@ const BadCase kBad[] = {
     // What the user gave comes back quoted and escaped, on one line.
     {"opamp_newline", {"design", "1k", "1", "4", "--opamp", "TL\n072"}, 1, "\"TL\\n072\""},
     {"series_long", {"design", "1k", "1", "4", "--series", std::string(200, 'E')}, 1, "EEE...\""},
+    {"rank_newline", {"design", "1k", "1", "4", "--rank", "noi\nse"}, 1, "--rank: \"noi\\nse\""},
+    {"max_error_newline",
+     {"design", "1k", "1", "4", "--rank", "noise", "--max-error", "1\n%"},
+     1,
+     "--max-error: \"1\\n%\""},
     {"seed_past_2_53", {"design", "1k", "1", "4", "--seed", "9007199254740993"}, 1, "--seed"},
     {"seed_fraction", {"design", "1k", "1", "4", "--seed", "2.5"}, 1, "--seed"},
     // Every usage error exits 2.
