@@ -1,5 +1,6 @@
 #include "design/noise.h"
 
+#include "design/bankstages.h"
 #include "design/chainnoise.h"
 #include "design/values.h"
 
@@ -460,14 +461,24 @@ quietest(const Target &target, const SearchOptions &search, const NoiseOptions &
         band.from = target.f0 / 10;
         band.to = target.f0 * 10;
     }
+    // The integrals are most of a long ranking's time: they are shared among
+    // the cores, each into its design's place (NaN: no peak to work on).
+    // Bands of a bank that rank side by side keep to one thread each.
+    std::vector<double> total(within.size());
+    constexpr std::size_t kAlone = 50'000;
+    static_assert(kAlone > kQuietFirstPass);
+    parallelFor(within.size(), within.size() < kAlone ? 1 : 0, [&](std::size_t i) {
+        const auto report = design::noise(within[i].parts, search.opamp, band);
+        total[i] = report ? report->total : std::nan("");
+    });
     // Only each design's total noise is held while they are ranked, with its
     // place: the designs come best first, so equal noise goes to the smaller
     // error. The few kept have their reports worked out again.
     std::vector<std::pair<double, std::size_t>> totals;
     totals.reserve(within.size());
     for (std::size_t i = 0; i < within.size(); ++i)
-        if (const auto report = design::noise(within[i].parts, search.opamp, band))
-            totals.emplace_back(report->total, i);
+        if (!std::isnan(total[i]))
+            totals.emplace_back(total[i], i);
     if (totals.empty())
         return Failure{"No design within the error limit has a peak to work out its noise on."};
     const auto kept = std::min(totals.size(), static_cast<std::size_t>(std::max(search.count, 1)));
