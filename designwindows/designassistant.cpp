@@ -262,6 +262,9 @@ QWidget *DesignAssistant::buildResults() {
     m_results->setMinimumWidth(panes->minimumSizeHint().width() +
                                m_results->verticalScrollBar()->sizeHint().width());
     m_results->viewport()->installEventFilter(this);
+    for (const auto rowsChanged :
+         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_table->model(), rowsChanged, m_fitRoom, qOverload<>(&QTimer::start));
     m_beside = qobject_cast<QSplitter *>(m_tables->parentWidget());
     m_details->installEventFilter(this);
     // New details, or their spread come: as high as their text where the
@@ -301,16 +304,29 @@ void DesignAssistant::fitTablesRoom() {
     const int plotLeast = m_panes->widget(0)->minimumSizeHint().height();
     const int least = plotLeast + m_panes->handleWidth() + room;
     // Where the window is lower than that, the results scroll as one page
-    // beneath the plot at its least, the details below the tables and as
-    // high as their text, so that the page's one scroll bar reaches all.
+    // beneath the plot at its least: the tables with room for all their rows
+    // (shared out as the user left the handle between them, if so), the
+    // details below them and as high as their text, so that the page's one
+    // scroll bar reaches all and no other stands beside it.
     showAsPage(m_results->viewport()->height() < least);
     int details = 0;
     if (m_page) {
+        room = 0;
+        for (QTableWidget *table : {m_table, stages ? m_stages : nullptr})
+            if (table) {
+                const bool across =
+                    table->horizontalHeader()->length() > table->width() - 2 * table->frameWidth();
+                room += headingsHeight(table) + std::max(table->rowCount(), 1) * row +
+                        (across ? table->horizontalScrollBar()->sizeHint().height() : 0);
+            }
+        if (stages)
+            room += m_stageSplitter->handleWidth() + m_designsTitle->sizeHint().height() +
+                    m_stageSplitter->widget(1)->layout()->spacing();
         const QScrollBar *across = m_details->horizontalScrollBar();
         details = m_beside->handleWidth() + int(std::ceil(m_details->document()->size().height())) +
                   2 * m_details->frameWidth() + (across->isVisible() ? across->height() : 0);
     }
-    m_results->widget()->setMinimumHeight(least + details);
+    m_results->widget()->setMinimumHeight(plotLeast + m_panes->handleWidth() + room + details);
     const QList<int> sizes = m_panes->sizes();
     const int total = sizes[0] + sizes[1];
     const int wanted = m_page ? total - plotLeast : std::min(room, total - plotLeast);
@@ -708,6 +724,9 @@ void DesignAssistant::showStagePane(bool shown) {
         keepPaneShare(m_panes, WindowSettings::kPlotShare);
         connect(m_stages, &QTableWidget::currentCellChanged, this,
                 [this](int row) { chooseStage(row); });
+        for (const auto rowsChanged :
+             {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(m_stages->model(), rowsChanged, m_fitRoom, qOverload<>(&QTimer::start));
     }
     // The designs table moves between the plain pane and the stages' splitter.
     auto *designs = m_stageSplitter->widget(1)->layout();

@@ -1158,8 +1158,9 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
     }
 
     // In a window too low for the plot and the tables' rows, the results
-    // scroll as one page: the details beneath the tables, whole, with no
-    // scroll bar of their own beside the page's, which reaches their end.
+    // scroll as one page: the tables with all their rows, the details
+    // beneath them, whole, none with a scroll bar of its own beside the
+    // page's, which reaches their end.
     // Higher again, the details are beside the tables as they were. For one
     // stage and for a cascade, in one window.
     void onePageWhenLow() {
@@ -1175,6 +1176,9 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
                 wrong << QStringLiteral("no scroll bar");
             if (details->verticalScrollBar()->isVisible())
                 wrong << QStringLiteral("a scroll bar of the details");
+            for (QTableWidget *table : {designs(), m_window->cascade() ? stages() : nullptr})
+                if (table && table->verticalScrollBar()->isVisible())
+                    wrong << QStringLiteral("a scroll bar of the %1").arg(table->objectName());
             if (at(details).top() < at(designs()).bottom())
                 wrong << QStringLiteral("details not beneath the designs");
             if (details->viewport()->height() < details->document()->size().height())
