@@ -121,7 +121,7 @@ AssistantInputs::AssistantInputs(char separator, QWidget *parent)
     for (QLineEdit *field : {m_f0, m_gain, m_q, m_ripple, m_f1, m_f2, m_bandwidth})
         connect(field, &QLineEdit::textChanged, this, &AssistantInputs::changed);
     // Edited, a field holds what the user typed, though it reads as before.
-    for (QLineEdit *field : {m_f0, m_f1, m_f2, m_bandwidth})
+    for (QLineEdit *field : {m_f0, m_q, m_f1, m_f2, m_bandwidth})
         connect(field, &QLineEdit::textEdited, field,
                 [field] { field->setProperty(kExact, QVariant()); });
     connect(m_orderBox, &QComboBox::currentIndexChanged, this, [this] {
@@ -306,11 +306,13 @@ std::variant<AssistantDocument, QString> AssistantInputs::read() {
     // The limits are checked on the digits shown; a filled field's number
     // stands in for them where it lies within the limits too (an edge
     // carried from a band too wide may not).
-    const auto frequency = [&fields](QLineEdit *field, const QString &what) {
-        const double typed = fields.read(field, what, limits::minFrequency, limits::maxFrequency);
+    const auto filled = [&fields](QLineEdit *field, const QString &what, double min, double max) {
+        const double typed = fields.read(field, what, min, max);
         const auto exact = exactValue(field);
-        return exact && *exact >= limits::minFrequency && *exact <= limits::maxFrequency ? *exact
-                                                                                         : typed;
+        return exact && *exact >= min && *exact <= max ? *exact : typed;
+    };
+    const auto frequency = [&filled](QLineEdit *field, const QString &what) {
+        return filled(field, what, limits::minFrequency, limits::maxFrequency);
     };
     d.f1 = frequency(m_f1, QStringLiteral("F1"));
     d.f2 = frequency(m_f2, QStringLiteral("F2"));
@@ -332,7 +334,7 @@ std::variant<AssistantDocument, QString> AssistantInputs::read() {
                             .arg(frequencyText(limits::minFrequency, m_separator)));
     }
     d.gain = fields.read(m_gain, QStringLiteral("Gain"), limits::minRatio, limits::maxRatio);
-    d.q = fields.read(m_q, QStringLiteral("Q"), limits::minRatio, limits::maxRatio);
+    d.q = filled(m_q, QStringLiteral("Q"), limits::minRatio, limits::maxRatio);
     d.options = m_options->read(fields);
     if (!fields.ok())
         return fields.firstProblem();

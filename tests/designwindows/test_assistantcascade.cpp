@@ -300,7 +300,8 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
 
     // Of a band handed over, the edge the user edits is what they typed and
     // the other stays the band's; typed again as it shows, an edge is what
-    // it shows. Carried to the centre and width, the band is the same.
+    // it shows. Carried to the centre and width, and to one stage's f0 and
+    // Q, the band is the same.
     void editingOneEdge() {
         QVERIFY(openWindow());
         const double f0 = 1000 * std::pow(10.0, 0.1), f1 = f0 / std::pow(10.0, 0.05),
@@ -328,6 +329,11 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
         const design::CascadeTarget &target = m_window->cascade()->target;
         QVERIFY(std::abs(target.f1 / f1 - 1) < 1e-14);
         QVERIFY(std::abs(target.f2 / f2 - 1) < 1e-14);
+        // To one stage: its f0 and Q those of the band, not of their digits.
+        choose("order", QStringLiteral("1"));
+        QVERIFY(std::abs(m_window->inputs()->f0 / f0 - 1) < 1e-14);
+        QVERIFY2(std::abs(m_window->inputs()->q / (f0 / (f2 - f1)) - 1) < 1e-14,
+                 qPrintable(QString::number(m_window->inputs()->q, 'g', 17)));
     }
 
     // The stages are the exact bandpass's pole pairs, in chain order by
