@@ -394,14 +394,10 @@ BankView bankView(const BankResult &result, const BankDocument &inputs,
                       .arg(shortNumber(worst * 100, 3, sep) + QStringLiteral(" %"));
     if (inputs.options.rank == DesignOptions::Rank::Noise && !bank.bands.front().cascade) {
         view.status += QStringLiteral(" Each band has its quietest design within the error limit.");
-        QStringList capped;
-        for (const design::BankBand &band : bank.bands)
-            if (band.rankingCapped)
-                capped << fromStd(band.band.label);
-        if (!capped.isEmpty())
-            view.status += cappedRankingText((capped.size() == 1 ? QStringLiteral(" For band ")
-                                                                 : QStringLiteral(" For bands ")) +
-                                             capped.join(QStringLiteral(", ")) + QLatin1Char(','));
+        const auto capped = std::count_if(bank.bands.begin(), bank.bands.end(),
+                                          [](const auto &band) { return band.rankingCapped; });
+        if (capped > 0)
+            view.status += cappedRankingText(capped);
     } else if (bank.bands.front().cascade &&
                bank.bands.front().cascade->rank == design::CascadeRank::Noise)
         view.status +=

@@ -55,11 +55,14 @@ QString partsChoiceText(const DesignOptions &d, char separator) {
     return QStringLiteral("%1, %2, %3").arg(resistors, capacitors, opAmpName(d, separator));
 }
 
-QString cappedRankingText(const QString &lead) {
-    return QStringLiteral("%1 the best %2 designs by error were ranked by noise; more lie within "
-                          "the error limit (a lower one or narrower ranges rank them all).")
-        .arg(lead.isEmpty() ? QStringLiteral(" Only") : lead + QStringLiteral(" only"))
-        .arg(design::kQuietRankedMost);
+QString cappedRankingText(qsizetype bands) {
+    const QString best = QStringLiteral("the best %1 designs by error were ranked by noise.")
+                             .arg(design::kQuietRankedMost);
+    if (bands == 0)
+        return QStringLiteral(" Only ") + best;
+    return (bands == 1 ? QStringLiteral(" For 1 band only ")
+                       : QStringLiteral(" For %1 bands only ").arg(bands)) +
+           best;
 }
 
 design::NoiseOptions noiseOptions(const DesignOptions &d, double from, double to) {

@@ -32,9 +32,10 @@ QString partsChoiceText(const DesignOptions &options, char separator);
 // GBW, or none for the ideal one), the temperature and the signal, over the
 // band `from` to `to` (0 and 0: each design's own f0 / 10 to 10 f0).
 design::NoiseOptions noiseOptions(const DesignOptions &options, double from = 0, double to = 0);
-// For the status line, after `lead` (" For bands 25 and 31,"): a ranking by
-// noise saw only the best designs by error, design::kQuietRankedMost of them.
-QString cappedRankingText(const QString &lead = {});
+// For the status line: a ranking by noise saw only the best designs by
+// error (design::kQuietRankedMost of them), of one design or of this many
+// bands of a bank.
+QString cappedRankingText(qsizetype bands = 0);
 
 class DesignOptionsPanel : public QWidget {
     Q_OBJECT
