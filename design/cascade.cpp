@@ -1074,34 +1074,140 @@ QUILLANE_VECTOR_CLONES void risingAt(const ChainLanes &c, const double *__restri
         rising[j] = n * den[j] - x[j] * slope[j] > 0 ? 1.0 : 0.0;
 }
 
-// Every lane's local maximum of |H|^2 nearest its X in xs, beyond its edge
-// (outward of edge, in X): Newton's method on d ln |H|^2 / dX = 0 where the
-// level curves downwards, a step of 1% of X uphill where it does not, each
-// step held to a tenth of X. A lane stops where its step moves its X by
-// less than 1e-8 of it, and where it crosses its edge (then it lies inside
-// it: no peak beyond); a lane marked in `done` does not start. At most
-// `steps` steps.
-QUILLANE_VECTOR_CLONES void peakSteps(const ChainLanes &c, int steps, double outward,
-                                      const double *__restrict edge, double *__restrict xs,
-                                      double *__restrict done) {
+// Every lane's d ln |H|^2 / dX and its derivative by X, at its X: the terms
+// of extremeTermsOf divided by X D and by its square, with one division.
+QUILLANE_VECTOR_CLONES void slopeAndCurve(const ChainLanes &c, const double *__restrict x,
+                                          double *__restrict slope, double *__restrict curve) {
+    Lanes terms, curves, den;
+    c.ideal ? idealExtremeTermsFor(kEveryStageCount, c, x, terms.data(), curves.data(), den.data())
+            : extremeTermsOf<false>(c, x, terms.data(), curves.data(), den.data());
+    for (std::size_t j = 0; j < kLanes; ++j) {
+        const double inverse = 1 / (x[j] * den[j]);
+        slope[j] = terms[j] * inverse;
+        curve[j] = curves[j] * inverse * inverse;
+    }
+}
+
+// Where between X = x0 and x1 each lane's slope g (g0, g1 at the ends, its
+// derivatives k0, k1 there) may turn twice without changing sign at the
+// ends: the extreme of the cubic through those four figures that lies
+// inside and comes within a tenth of the smaller end slope of the other
+// sign; 0 where none does, or where the ends' signs differ.
+QUILLANE_VECTOR_CLONES void doubleTurns(double x0, double x1, const double *__restrict g0,
+                                        const double *__restrict g1, const double *__restrict k0,
+                                        const double *__restrict k1, double *__restrict out) {
+    const double h = x1 - x0;
+    for (std::size_t j = 0; j < kLanes; ++j) {
+        const double d0 = h * k0[j], d1 = h * k1[j], e0 = g0[j], e1 = g1[j];
+        // g(t) = ((a t + b) t + d0) t + e0 over t in 0..1; its turns are the
+        // roots of 3 a t^2 + 2 b t + d0, in the form that keeps their digits.
+        const double a = 2 * (e0 - e1) + d0 + d1, b = 3 * (e1 - e0) - 2 * d0 - d1;
+        const double disc = b * b - 3 * a * d0;
+        const double root = std::sqrt(disc > 0 ? disc : 0.0);
+        const double q = -(b + (b < 0 ? -root : root));
+        const double t1 = q / (3 * a), t2 = d0 / q;
+        const double side = e0 > 0 ? 1.0 : -1.0;
+        const double f0 = std::fabs(e0), f1 = std::fabs(e1);
+        const double margin = 0.1 * (f0 < f1 ? f0 : f1);
+        const double p1 = side * (((a * t1 + b) * t1 + d0) * t1 + e0);
+        const double p2 = side * (((a * t2 + b) * t2 + d0) * t2 + e0);
+        // Plain & and |: no branch in the loop, which keeps it in vector code.
+        const bool in1 = (t1 > 0) & (t1 < 1) & (p1 < margin);
+        const bool in2 = (t2 > 0) & (t2 < 1) & (p2 < margin);
+        const bool first = in1 & (!in2 | (p1 < p2));
+        const bool found = ((e0 > 0) == (e1 > 0)) & (disc >= 0) & (in1 | in2);
+        out[j] = found ? x0 + (first ? t1 : t2) * h : 0.0;
+    }
+}
+
+// One lane's step towards the local maximum of |H|^2 nearest its X, beyond
+// its edge (outward of edge, in X), from its chain's terms there as
+// extremeTermsOf has them and its level `here`: Newton's method on d ln
+// |H|^2 / dX = 0 where the level curves downwards, a step of 1% of X uphill
+// where it does not, each step held to a tenth of X. The lane is done where
+// its step moves its X by less than 1e-8 of it; where it crosses its edge
+// (then it lies inside it: no peak beyond); where its level is at its
+// target already (`level` is then that level, else 0); and where, within 1%
+// of X of the peak, even four times the rise Newton's parabola still
+// promises leaves it short of its target.
+struct PeakStep {
+    double outward;
+    [[gnu::always_inline]] void operator()(double &x, double slope, double curve, double den,
+                                           double here, double target, double edge, double &done,
+                                           double &level) const {
+        const double uphill = (slope > 0 ? 0.01 : -0.01) * x;
+        const double newton = -slope * x * den / curve;
+        // The rise in ln |H|^2 to the parabola's vertex.
+        const double rise = 0.5 * slope * newton / (x * den);
+        const bool near = (curve < 0) & (std::fabs(newton) <= 0.01 * x);
+        const bool short_ = near & (here * (1 + 4 * rise) < target);
+        double dx = curve < 0 ? newton : uphill;
+        dx = std::fabs(dx) <= 0.1 * x ? dx : uphill;
+        const bool reached = here >= target;
+        dx = (done > 0) | reached | short_ ? 0.0 : dx;
+        level = reached ? here : 0.0;
+        const bool still = (std::fabs(dx) >= 1e-8 * x) & (outward * (x + dx - edge) > 0);
+        x += dx;
+        done = still ? 0.0 : 1.0;
+    }
+};
+
+// Every lane's product of its stages' k2 (with an ideal op-amp, kept as
+// one).
+void chainGains(const ChainLanes &c, double *__restrict gain) {
+    for (std::size_t j = 0; j < kLanes; ++j)
+        gain[j] = c.ideal ? c.k2s[j] : 1.0;
+    if (!c.ideal)
+        for (std::size_t i = 0; i < c.stages; ++i)
+            for (std::size_t j = 0; j < kLanes; ++j)
+                gain[j] *= c.k2[i][j];
+}
+
+// PeakStep for every lane at once, `steps` times or until every lane is
+// done (a lane marked in `done` does not start). How many are not.
+QUILLANE_VECTOR_CLONES std::int64_t
+peakSteps(const ChainLanes &c, const PeakStep &step, int steps, const double *__restrict gain,
+          const double *__restrict edge, const double *__restrict target, double *__restrict xs,
+          double *__restrict done, double *__restrict level) {
     Lanes slopes, curves, dens;
-    for (int step = 0; step < steps; ++step) {
+    std::int64_t moving = 1;
+    for (int k = 0; k < steps && moving > 0; ++k) {
         c.ideal ? idealExtremeTermsFor(kEveryStageCount, c, xs, slopes.data(), curves.data(),
                                        dens.data())
                 : extremeTermsOf<false>(c, xs, slopes.data(), curves.data(), dens.data());
-        std::int64_t moving = 0;
+        // |H|^2: the gain times X a stage, over D.
+        Lanes levels;
+        for (std::size_t j = 0; j < kLanes; ++j)
+            levels[j] = gain[j];
+        for (std::size_t i = 0; i < c.stages; ++i)
+            for (std::size_t j = 0; j < kLanes; ++j)
+                levels[j] *= xs[j];
+        moving = 0;
         for (std::size_t j = 0; j < kLanes; ++j) {
-            const double x = xs[j], slope = slopes[j], curve = curves[j];
-            const double uphill = (slope > 0 ? 0.01 : -0.01) * x;
-            double dx = curve < 0 ? -slope * x * dens[j] / curve : uphill;
-            dx = std::fabs(dx) <= 0.1 * x && !(done[j] > 0) ? dx : (done[j] > 0 ? 0.0 : uphill);
-            xs[j] = x + dx;
-            const bool still = std::fabs(dx) >= 1e-8 * x && outward * (x + dx - edge[j]) > 0;
-            done[j] = still ? 0.0 : 1.0;
-            moving += still;
+            step(xs[j], slopes[j], curves[j], dens[j], levels[j] / dens[j], target[j], edge[j],
+                 done[j], level[j]);
+            moving += !(done[j] > 0);
         }
-        if (moving == 0)
-            return;
+    }
+    return moving;
+}
+
+// The same steps for lane j alone, until it is done or has taken `steps`.
+template <bool kIdeal>
+void lanePeakSteps(const ChainLanes &c, const PeakStep &step, std::size_t j, int steps, double gain,
+                   double edge, double target, double &x, double &done, double &level) {
+    for (int k = 0; k < steps && !(done > 0); ++k) {
+        double d = 1, d1 = 0, d2 = 0, xn = gain;
+        for (std::size_t i = 0; i < c.stages; ++i) {
+            const StageTerms<kIdeal, double> t(c, i, j, x);
+            d2 = d2 * t.d + 2 * (d1 * t.slope) + d * t.curve;
+            d1 = d1 * t.d + d * t.slope;
+            d *= t.d;
+            xn *= x;
+        }
+        const double n = static_cast<double>(c.stages);
+        step(x, n * d - x * d1, -n * (d * d) - (x * x) * (d * d2 - d1 * d1), d, xn / d, target,
+             edge, done, level);
     }
 }
 
@@ -1125,8 +1231,11 @@ struct FastFigures {
     std::vector<double> inverseXn; // and its reciprocal
     std::vector<Lanes> levels;     // at rippleAt, kept from one block to the next
     RippleLanes ripple;
-    std::vector<Lanes> rising; // at rippleAt, for bracketedExtremes
-    int bracketSteps = 0;      // for bracketedExtremes
+    // At rippleAt, for bracketedExtremes: d ln |H|^2 / dX, its derivative,
+    // whether it is above 0, and where the pair from a row to the next is
+    // split.
+    std::vector<Lanes> slopes, curves, rising, split;
+    int bracketSteps = 0; // for bracketedExtremes
 
     FastFigures(const CascadeDesign &d, double f1, double f2, std::vector<double> at)
         : design(d), nominalF1(f1), nominalF2(f2), rippleAt(std::move(at)),
@@ -1145,7 +1254,6 @@ struct FastFigures {
         const double goldenRatio = (1 + std::sqrt(5.0)) / 2;
         bracketSteps = std::max(
             0, static_cast<int>(std::ceil(std::log(widest / 1e-4) / std::log(goldenRatio))));
-        rising.resize(rippleX.size());
     }
 
     // The rows of rippleAt that are the nominal chain's extremes, the first
@@ -1296,6 +1404,42 @@ struct FastFigures {
         return 0.5 * (inner + outer);
     }
 
+    // Where a pair of neighbouring rows may hold a peak and a dip (the slope
+    // the same at both, yet turning twice between them, as doubleTurns finds
+    // it), the slope there is taken: where it has the other sign the pair is
+    // split there (split holds the X; 0: not split). Every lane's first such
+    // pair at once, then every lane's second, and so on.
+    void splitPairs(const ChainLanes &c) {
+        const std::size_t rows = rippleX.size();
+        std::array<std::size_t, kLanes> next{};
+        Lanes at, up;
+        for (std::size_t i = 0; i + 1 < rows; ++i)
+            doubleTurns(rippleX[i], rippleX[i + 1], slopes[i].data(), slopes[i + 1].data(),
+                        curves[i].data(), curves[i + 1].data(), split[i].data());
+        std::array<std::size_t, kLanes> row;
+        for (;;) {
+            bool any = false;
+            for (std::size_t j = 0; j < kLanes; ++j) {
+                std::size_t &i = next[j];
+                while (i + 1 < rows && !(split[i][j] > 0))
+                    ++i;
+                row[j] = i;
+                const bool open = i + 1 < rows;
+                at[j] = open ? split[i][j] : 1.0;
+                any |= open;
+                i += open;
+            }
+            if (!any)
+                return;
+            risingAt(c, at.data(), up.data());
+            for (std::size_t j = 0; j < kLanes; ++j) {
+                const std::size_t i = row[j];
+                if (i + 1 < rows && (up[j] > 0) == (rising[i][j] > 0))
+                    split[i][j] = 0;
+            }
+        }
+    }
+
     // A Chebyshev chain's passband has a peak a stage, narrow and near equal,
     // the outermost close to the band's ends: parts that move them past the
     // rows, or put a higher one between two lower rows, leave the rows' and
@@ -1303,17 +1447,23 @@ struct FastFigures {
     // the level's slope is taken at every row, and every pair of neighbouring
     // rows where it changes sign holds an extreme, searched by goldenExtremes
     // (bracketSteps narrow the widest pair to 1e-4 of X): a maximum where it
-    // rose at the first row, a minimum where it fell. The peaks found that
-    // rise above the rows' top are the top; the ripple runs from the least
-    // dip to the highest peak between the first peak and the last. Every
-    // lane's first pair at once, then every lane's second, and so on.
+    // rose at the first row, a minimum where it fell; a pair that splitPairs
+    // split holds one in each half. The peaks found that rise above the
+    // rows' top are the top; the ripple runs from the least dip to the
+    // highest peak between the first peak and the last. Every lane's first
+    // pair at once, then every lane's second, and so on.
     void bracketedExtremes(const ChainLanes &c, RippleLanes &r) {
         const std::size_t rows = rippleX.size();
+        for (auto *v : {&slopes, &curves, &rising, &split})
+            v->resize(rows);
         Lanes a, b, sign, at, level;
         for (std::size_t i = 0; i < rows; ++i) {
             at.fill(rippleX[i]);
-            risingAt(c, at.data(), rising[i].data());
+            slopeAndCurve(c, at.data(), slopes[i].data(), curves[i].data());
+            for (std::size_t j = 0; j < kLanes; ++j)
+                rising[i][j] = slopes[i][j] > 0 ? 1.0 : 0.0;
         }
+        splitPairs(c);
         const double huge = HUGE_VAL;
         // Per lane: the least dip since the first peak, the least at the
         // last peak after the first, the highest peak, and whether one was.
@@ -1323,20 +1473,31 @@ struct FastFigures {
         hi.fill(-huge);
         seen.fill(0);
         std::array<std::size_t, kLanes> next{};
-        std::array<bool, kLanes> pair{};
+        std::array<bool, kLanes> pair{}, half{};
         for (;;) {
             bool any = false;
             for (std::size_t j = 0; j < kLanes; ++j) {
                 std::size_t &i = next[j];
-                while (i + 1 < rows && (rising[i][j] > 0) == (rising[i + 1][j] > 0))
+                while (i + 1 < rows && !(split[i][j] > 0) &&
+                       (rising[i][j] > 0) == (rising[i + 1][j] > 0))
                     ++i;
                 // A lane with no pair left searches its top's own place.
                 pair[j] = i + 1 < rows;
-                a[j] = pair[j] ? rippleX[i] : r.topAt[j];
-                b[j] = pair[j] ? rippleX[i + 1] : r.topAt[j];
-                sign[j] = pair[j] && !(rising[i][j] > 0) ? -1.0 : 1.0;
-                any |= pair[j];
-                i += pair[j];
+                if (!pair[j]) {
+                    a[j] = b[j] = r.topAt[j];
+                    sign[j] = 1;
+                    continue;
+                }
+                any = true;
+                // A pair of rows split at a double turn: its first half,
+                // then its second, each holding one extreme.
+                const bool up = rising[i][j] > 0, split0 = split[i][j] > 0;
+                const bool second = split0 && half[j];
+                a[j] = second ? split[i][j] : rippleX[i];
+                b[j] = split0 && !second ? split[i][j] : rippleX[i + 1];
+                sign[j] = up != second ? 1.0 : -1.0;
+                half[j] = split0 && !second;
+                i += !half[j];
             }
             if (!any)
                 break;
@@ -1349,8 +1510,12 @@ struct FastFigures {
                     least[j] = seen[j] > 0 ? std::min(least[j], level[j]) : least[j];
                     continue;
                 }
-                if (level[j] > r.top[j]) {
-                    r.top[j] = level[j];
+                // The top's place from the peak found here where it is as
+                // high (to 1e-9): a top taken from a followed row has the
+                // nominal row's X, which can lie outside a narrow peak's
+                // crossings of the edge level.
+                if (level[j] >= (1 - 1e-9) * r.top[j]) {
+                    r.top[j] = std::max(r.top[j], level[j]);
                     r.topAt[j] = at[j];
                 }
                 lo[j] = seen[j] > 0 ? least[j] : lo[j];
@@ -1371,7 +1536,7 @@ struct FastFigures {
     // climbed by peakSteps to the chain's peak there, outermost first (every
     // lane's first at once, then every lane's second, and so on), and where
     // one is above the target the edge is the crossing beyond it.
-    static constexpr int kPeakSteps = 40;
+    static constexpr int kPeakSteps = 40, kBlockPeakSteps = 3;
     void outerPeakEdges(const ChainLanes &c, double step, const Lanes &target, double *out) const {
         const double outward = step > 0 ? 1 : -1;
         std::array<std::array<double, kMostStages>, kLanes> beyond;
@@ -1387,7 +1552,9 @@ struct FastFigures {
             std::sort(beyond[j].begin(), beyond[j].begin() + static_cast<long>(count[j]),
                       [&](double p, double q) { return outward * p > outward * q; });
         }
-        Lanes xs, level, done;
+        Lanes xs, level, done, gain;
+        chainGains(c, gain.data());
+        const PeakStep climb{outward};
         std::array<bool, kLanes> open;
         for (std::size_t k = 0;; ++k) {
             bool any = false;
@@ -1400,8 +1567,15 @@ struct FastFigures {
             }
             if (!any)
                 return;
-            peakSteps(c, kPeakSteps, outward, edge.data(), xs.data(), done.data());
-            chainNorms(c, xs.data(), level.data());
+            // A few steps for all lanes at once, then the few still climbing
+            // one at a time.
+            if (peakSteps(c, climb, kBlockPeakSteps, gain.data(), edge.data(), target.data(),
+                          xs.data(), done.data(), level.data()) > 0)
+                for (std::size_t j = 0; j < kLanes; ++j)
+                    (c.ideal ? lanePeakSteps<true>
+                             : lanePeakSteps<false>)(c, climb, j, kPeakSteps - kBlockPeakSteps,
+                                                     gain[j], edge[j], target[j], xs[j], done[j],
+                                                     level[j]);
             for (std::size_t j = 0; j < kLanes; ++j) {
                 if (!open[j] || !(outward * (xs[j] - edge[j]) > 0) || !(level[j] >= target[j]))
                     continue;

@@ -617,11 +617,10 @@ double percentile(std::vector<double> v, double at) {
 // draws. The level at f0 agrees to 1e-9 dB. Where the passband stays smooth
 // the edges agree to 1e-5 of their value and the ripple's percentiles to
 // 0.05 dB. A Chebyshev pulled far out of shape (ripples up to 5 dB) has its
-// peaks and dips searched between the frequencies where its slope turns: its
-// edges agree to 1e-9 (the octave order 4's sample with a narrow peak just
-// outside the band included), its ripple's extremes to 1e-3 dB and its
-// percentiles as closely but where a sample's slope turns twice between two
-// of those frequencies (a peak and a dip about to merge, unseen).
+// peaks and dips searched between the frequencies where its slope turns
+// (twice, for a peak and a dip about to merge): its edges agree to 2e-9 of
+// their value (the octave order 4's sample with a narrow peak just outside
+// the band included) and its ripple to 1e-6 dB.
 TEST(CascadeTolerance, AgreesWithTheExactMethod) {
     struct Case {
         const char *name;
@@ -636,25 +635,25 @@ TEST(CascadeTolerance, AgreesWithTheExactMethod) {
          target(891.251, 1122.018, 3, Response::Chebyshev),
          {},
          1,
-         1e-9,
-         1e-3,
-         1e-3},
+         2e-9,
+         1e-6,
+         1e-6},
         {"chebyshev 4 octave",
          target(707.946, 1412.538, 4, Response::Chebyshev),
          {},
          5,
-         1e-9,
-         0.05,
-         1e-3},
+         2e-9,
+         1e-6,
+         1e-6},
         {"chebyshev 2 third-octave, 3 dB, with an op-amp",
-         target(891.251, 1122.018, 2, Response::Chebyshev, 3), opamp, 5, 1e-9, 1e-3, 1e-3},
+         target(891.251, 1122.018, 2, Response::Chebyshev, 3), opamp, 5, 2e-9, 1e-6, 1e-6},
         {"chebyshev 6 octave, 0.1 dB",
          target(707.946, 1412.538, 6, Response::Chebyshev, 0.1),
          {},
          1,
-         1e-9,
-         0.02,
-         1e-3},
+         2e-9,
+         1e-6,
+         1e-6},
         {"bessel 3 with an op-amp", target(2000, 4000, 3, Response::Bessel), opamp, 5, 1e-5, 0.05,
          0.06},
     };
