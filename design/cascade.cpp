@@ -1669,6 +1669,36 @@ QUILLANE_VECTOR_CLONES void drawnPart(const double *__restrict draws, std::size_
         part[j] = value * (1 + t * (2 * draws[stride * j] - 1));
 }
 
+// The same for four parts at once, p..p + 3 (`value` and `t` theirs, their
+// values to part[0..3]): four samples' four draws are read as they lie and
+// turned into four parts' four lanes, where the strided reads of one part at
+// a time take a load a number. The lanes past the last multiple of four are
+// drawn one at a time. The same operations on every number.
+QUILLANE_VECTOR_CLONES void drawnFourParts(const double *__restrict draws, std::size_t stride,
+                                           std::size_t size, const double *__restrict value,
+                                           const double *__restrict t,
+                                           double *const *__restrict part) {
+    const std::size_t whole = size - size % kQuad;
+    for (std::size_t j = 0; j < whole; j += kQuad) {
+        const double *at = draws + stride * j;
+        const Quad r0 = quad(at), r1 = quad(at + stride), r2 = quad(at + 2 * stride),
+                   r3 = quad(at + 3 * stride);
+        const Quad t0 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);
+        const Quad t1 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
+        const Quad t2 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
+        const Quad t3 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
+        const Quad u[4] = {__builtin_shufflevector(t0, t2, 0, 1, 4, 5),
+                           __builtin_shufflevector(t1, t3, 0, 1, 4, 5),
+                           __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
+                           __builtin_shufflevector(t1, t3, 2, 3, 6, 7)};
+        for (std::size_t k = 0; k < kQuad; ++k)
+            quad(part[k] + j) = value[k] * (1 + t[k] * (2 * u[k] - 1));
+    }
+    for (std::size_t j = whole; j < size; ++j)
+        for (std::size_t k = 0; k < kQuad; ++k)
+            part[k][j] = value[k] * (1 + t[k] * (2 * draws[stride * j + k] - 1));
+}
+
 // The first `size` keys that are numbers, in order, to `out`; how many. A
 // block whose keys are all numbers, as most are, is copied whole.
 QUILLANE_VECTOR_CLONES std::size_t keptKeys(const double *__restrict keys, std::size_t size,
@@ -2003,7 +2033,18 @@ CascadeTolerance cascadeTolerance(const CascadeDesign &d, const ToleranceOptions
         // Part by part: a block's draws fit the first level cache, and the
         // parts are written in order.
         const double *draws = u.data() + perSample * (done % kDrawn);
-        for (std::size_t p = 0; p < perSample; ++p)
+        std::size_t p = 0;
+        for (; p + kQuad <= perSample; p += kQuad) {
+            std::array<double, kQuad> value, t;
+            std::array<double *, kQuad> part;
+            for (std::size_t k = 0; k < kQuad; ++k) {
+                value[k] = nominal[(p + k) / 5][(p + k) % 5];
+                t[k] = tol[(p + k) % 5];
+                part[k] = lanes.parts[p + k].data();
+            }
+            drawnFourParts(draws + p, perSample, size, value.data(), t.data(), part.data());
+        }
+        for (; p < perSample; ++p)
             drawnPart(draws + p, perSample, size, nominal[p / 5][p % 5], tol[p % 5],
                       lanes.parts[p].data());
         coefficients(lanes, d.opamp, fast.fc);
