@@ -535,8 +535,26 @@ template <bool kIdeal, std::size_t N = 0>
     }
 }
 
-// The chain's |H|^2 numerator and denominator at every lane's X, and the
+// The chain's |H|^2 numerator and denominator at X for four lanes, and the
 // denominator's derivative by X.
+template <bool kIdeal> struct ChainSlopes {
+    Quad num, den, slope;
+    [[gnu::always_inline]] ChainSlopes(const ChainLanes &c, std::size_t stages, std::size_t j,
+                                       const Quad &x) {
+        num = Quad{} + 1.0;
+        den = num;
+        slope = Quad{};
+        for (std::size_t i = 0; i < stages; ++i) {
+            const StageTerms<kIdeal> t(c, i, j, x);
+            slope = slope * t.d + den * t.slope;
+            den *= t.d;
+            timesStage<kIdeal>(num, c, i, j, x);
+        }
+        timesGain<kIdeal>(num, c, j);
+    }
+};
+
+// The same at every lane's X.
 template <bool kIdeal, std::size_t N = 0>
 [[gnu::always_inline]] inline void chainSlopesOf(const ChainLanes &c, const double *__restrict x,
                                                  double *__restrict num, double *__restrict den,
@@ -544,17 +562,10 @@ template <bool kIdeal, std::size_t N = 0>
     const std::size_t stages = N > 0 ? N : c.stages;
     for (std::size_t j = 0; j < kLanes; j += kQuad) {
         const Quad xs = quad(x + j);
-        Quad n = {1, 1, 1, 1}, d = n, s = {};
-        for (std::size_t i = 0; i < stages; ++i) {
-            const StageTerms<kIdeal> t(c, i, j, xs);
-            s = s * t.d + d * t.slope;
-            d *= t.d;
-            timesStage<kIdeal>(n, c, i, j, xs);
-        }
-        timesGain<kIdeal>(n, c, j);
-        quad(num + j) = n;
-        quad(den + j) = d;
-        quad(slope + j) = s;
+        const ChainSlopes<kIdeal> s(c, stages, j, xs);
+        quad(num + j) = s.num;
+        quad(den + j) = s.den;
+        quad(slope + j) = s.slope;
     }
 }
 
@@ -648,6 +659,20 @@ struct EdgeStep {
         const bool onSkirt = rising * outward < 0 && std::fabs(dx) <= most;
         return onSkirt ? dx : (above > 0 ? outward : -outward) * most;
     }
+    // The same for four lanes.
+    [[gnu::always_inline]] Quad operator()(const Quad &x, const Quad &num, const Quad &den,
+                                           const Quad &slope, const Quad &target) const {
+        const Quad level = den * target;
+        const Quad above = num - level;
+        const Quad rising = n * den - x * slope;
+        const Quad below = level - num * edge;
+        const auto far = below >= quarter * num;
+        const Quad part = far ? below : Quad{} + 1.0;
+        const Quad whole = far ? (level + num * across) * level : num + level;
+        const Quad dx = -2.0 * above * x * den * part / (rising * whole);
+        const auto onSkirt = (rising * outward < 0.0) & (dx <= most) & (dx >= -most);
+        return onSkirt ? dx : (above > 0.0 ? Quad{} + outward : Quad{} - outward) * most;
+    }
 };
 
 // One step of Newton's method for every lane towards where its chain's |H|^2
@@ -685,24 +710,108 @@ QUILLANE_VECTOR_CLONES std::int64_t newtonStep(const ChainLanes &c, const EdgeSt
     return moving;
 }
 
-// The same steps for lane j alone, until it settles or has taken `steps`.
-template <bool kIdeal>
-void laneNewton(const ChainLanes &c, const EdgeStep &step, std::size_t j, double target, int steps,
-                double &x, double &settled) {
-    for (int k = 0; k < steps && !(settled > 0); ++k) {
-        double num = 1, den = 1, slope = 0;
-        for (std::size_t i = 0; i < c.stages; ++i) {
-            const StageTerms<kIdeal, double> t(c, i, j, x);
-            slope = slope * t.d + den * t.slope;
-            den *= t.d;
-            timesStage<kIdeal>(num, c, i, j, x);
+// The same steps for every lane not yet settled, until it settles or has
+// taken `steps`, each lane's settling judged on the X it moved to; four lanes
+// at a time, only where one of them is still moving.
+template <bool kIdeal, std::size_t N = 0>
+[[gnu::always_inline]] inline void settleOf(const ChainLanes &c, const EdgeStep &step,
+                                            const double *__restrict target, int steps,
+                                            double *__restrict xs, double *__restrict settled) {
+    const std::size_t stages = N > 0 ? N : c.stages;
+    for (std::size_t j = 0; j < kLanes; j += kQuad) {
+        Quad x = quad(xs + j), done = quad(settled + j);
+        const Quad aim = quad(target + j);
+        for (int k = 0; k < steps; ++k) {
+            const auto moving = !(done > 0.0);
+            if (!(moving[0] | moving[1] | moving[2] | moving[3]))
+                break;
+            const ChainSlopes<kIdeal> s(c, stages, j, x);
+            const Quad dx = step(x, s.num, s.den, s.slope, aim);
+            const Quad next = x + dx;
+            const Quad moved = next > 0.0 ? next : 0.5 * x;
+            x = moving ? moved : x;
+            const Quad least = 1e-5 * x;
+            const auto still = (dx >= least) | (dx <= -least);
+            done = moving ? (still ? Quad{} : Quad{} + 1.0) : done;
         }
-        timesGain<kIdeal>(num, c, j);
-        const double dx = step(x, num, den, slope, target);
-        const double next = x + dx;
-        x = next > 0 ? next : 0.5 * x;
-        settled = std::fabs(dx) >= 1e-5 * x ? 0.0 : 1.0;
+        quad(xs + j) = x;
+        quad(settled + j) = done;
     }
+}
+
+template <std::size_t... N>
+[[gnu::always_inline]] inline void
+idealSettleFor(std::index_sequence<N...>, const ChainLanes &c, const EdgeStep &step,
+               const double *__restrict target, int steps, double *__restrict xs,
+               double *__restrict settled) {
+    ((c.stages == N + 1 ? settleOf<true, N + 1>(c, step, target, steps, xs, settled) : void()),
+     ...);
+}
+
+QUILLANE_VECTOR_CLONES void settle(const ChainLanes &c, const EdgeStep &step,
+                                   const double *__restrict target, int steps,
+                                   double *__restrict xs, double *__restrict settled) {
+    c.ideal ? idealSettleFor(kEveryStageCount, c, step, target, steps, xs, settled)
+            : settleOf<false>(c, step, target, steps, xs, settled);
+}
+
+// Every lane's |H|^2 at X for four lanes, as chainNorms has it.
+template <bool kIdeal, std::size_t N = 0>
+[[gnu::always_inline]] inline Quad quadNorm(const ChainLanes &c, std::size_t j, const Quad &x) {
+    const std::size_t stages = N > 0 ? N : c.stages;
+    Quad num = {1, 1, 1, 1}, den = num;
+    for (std::size_t i = 0; i < stages; ++i) {
+        timesStage<kIdeal>(num, c, i, j, x);
+        den *= StageTerms<kIdeal>(c, i, j, x).d;
+    }
+    timesGain<kIdeal>(num, c, j);
+    return num / den;
+}
+
+// For every lane whose X lies inside its outermost resonance (outward of
+// it, towards the centre), whether its |H|^2 is below its target at the
+// resonance and at `between` points between the two, evenly: 1 in `below`
+// where it is (and for every other lane), 0 where it is not. Four lanes at a
+// time, only where one of them lies inside.
+template <bool kIdeal, std::size_t N = 0>
+[[gnu::always_inline]] inline void
+belowInsideOf(const ChainLanes &c, double outward, int between, const double *__restrict xs,
+              const double *__restrict resonance, const double *__restrict target,
+              double *__restrict below) {
+    for (std::size_t j = 0; j < kLanes; j += kQuad) {
+        const Quad x = quad(xs + j), r = quad(resonance + j);
+        const auto inside = outward * (x - r) < 0.0;
+        Quad ok = Quad{} + 1.0;
+        if (inside[0] | inside[1] | inside[2] | inside[3]) {
+            const Quad aim = quad(target + j);
+            for (int k = 0; k <= between; ++k) {
+                const double share = static_cast<double>(k) / (between + 1);
+                const Quad level = quadNorm<kIdeal, N>(c, j, r + share * (x - r));
+                ok = inside & !(level < aim) ? Quad{} : ok;
+            }
+        }
+        quad(below + j) = ok;
+    }
+}
+
+template <std::size_t... N>
+[[gnu::always_inline]] inline void
+idealBelowInsideFor(std::index_sequence<N...>, const ChainLanes &c, double outward, int between,
+                    const double *__restrict xs, const double *__restrict resonance,
+                    const double *__restrict target, double *__restrict below) {
+    ((c.stages == N + 1
+          ? belowInsideOf<true, N + 1>(c, outward, between, xs, resonance, target, below)
+          : void()),
+     ...);
+}
+
+QUILLANE_VECTOR_CLONES void belowInside(const ChainLanes &c, double outward, int between,
+                                        const double *__restrict xs,
+                                        const double *__restrict resonance,
+                                        const double *__restrict target, double *__restrict below) {
+    c.ideal
+        ? idealBelowInsideFor(kEveryStageCount, c, outward, between, xs, resonance, target, below)
+        : belowInsideOf<false>(c, outward, between, xs, resonance, target, below);
 }
 
 // Every lane's outermost stage resonance, as X: the least w2 (outward -1) or
@@ -1299,33 +1408,19 @@ struct FastFigures {
         const double most = 0.1 * (span - 1) * s0;
         Lanes xs, settled, resonance;
         xs.fill(s0);
-        // A few steps for all lanes at once, then the few still moving one
-        // at a time.
+        // A few steps for all lanes at once, then more for the few still
+        // moving.
         const EdgeStep newton{static_cast<double>(c.stages), outward, most, edgeBelowTop};
         std::int64_t moving = 1;
         for (int i = 0; i < kBlockSteps && moving > 0; ++i)
             moving = newtonStep(c, newton, target.data(), xs.data(), settled.data());
-        for (std::size_t j = 0; moving > 0 && j < kLanes; ++j)
-            if (!(settled[j] > 0))
-                (c.ideal ? laneNewton<true> : laneNewton<false>)(c, newton, j, target[j],
-                                                                 24 - kBlockSteps, xs[j],
-                                                                 settled[j]);
+        if (moving > 0)
+            settle(c, newton, target.data(), 24 - kBlockSteps, xs.data(), settled.data());
         outermostResonance(c, outward, resonance.data());
-        // Only a lane inside its outermost resonance is checked, one at a
-        // time: about one in eight.
+        // Only a lane inside its outermost resonance is checked: about one
+        // in eight.
         Lanes below;
-        below.fill(1);
-        for (std::size_t j = 0; j < kLanes; ++j) {
-            if (outward * (xs[j] - resonance[j]) >= 0)
-                continue;
-            for (int k = 0; k <= kBetween; ++k) {
-                const double share = static_cast<double>(k) / (kBetween + 1);
-                if (!(laneNorm(c, j, resonance[j] + share * (xs[j] - resonance[j])) < target[j])) {
-                    below[j] = 0;
-                    break;
-                }
-            }
-        }
+        belowInside(c, outward, kBetween, xs.data(), resonance.data(), target.data(), below.data());
         // The lanes found in vector code, the few lost one at a time.
         Lanes found;
         if (foundEdges(xs.data(), settled.data(), below.data(), s0 / span, s0 * span, fc,
