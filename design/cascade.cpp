@@ -659,9 +659,10 @@ struct EdgeStep {
         const bool onSkirt = rising * outward < 0 && std::fabs(dx) <= most;
         return onSkirt ? dx : (above > 0 ? outward : -outward) * most;
     }
-    // The same for four lanes.
-    [[gnu::always_inline]] Quad operator()(const Quad &x, const Quad &num, const Quad &den,
-                                           const Quad &slope, const Quad &target) const {
+    // The same for four lanes, to dx (not returned: where AVX is not
+    // enabled, the default clones, a vector return changes the ABI).
+    [[gnu::always_inline]] void quads(const Quad &x, const Quad &num, const Quad &den,
+                                      const Quad &slope, const Quad &target, Quad &step) const {
         const Quad level = den * target;
         const Quad above = num - level;
         const Quad rising = n * den - x * slope;
@@ -671,7 +672,7 @@ struct EdgeStep {
         const Quad whole = far ? (level + num * across) * level : num + level;
         const Quad dx = -2.0 * above * x * den * part / (rising * whole);
         const auto onSkirt = (rising * outward < 0.0) & (dx <= most) & (dx >= -most);
-        return onSkirt ? dx : (above > 0.0 ? Quad{} + outward : Quad{} - outward) * most;
+        step = onSkirt ? dx : (above > 0.0 ? Quad{} + outward : Quad{} - outward) * most;
     }
 };
 
@@ -726,7 +727,8 @@ template <bool kIdeal, std::size_t N = 0>
             if (!(moving[0] | moving[1] | moving[2] | moving[3]))
                 break;
             const ChainSlopes<kIdeal> s(c, stages, j, x);
-            const Quad dx = step(x, s.num, s.den, s.slope, aim);
+            Quad dx;
+            step.quads(x, s.num, s.den, s.slope, aim, dx);
             const Quad next = x + dx;
             const Quad moved = next > 0.0 ? next : 0.5 * x;
             x = moving ? moved : x;
@@ -755,9 +757,10 @@ QUILLANE_VECTOR_CLONES void settle(const ChainLanes &c, const EdgeStep &step,
             : settleOf<false>(c, step, target, steps, xs, settled);
 }
 
-// Every lane's |H|^2 at X for four lanes, as chainNorms has it.
+// |H|^2 at X for four lanes, as chainNorms has it, to `level`.
 template <bool kIdeal, std::size_t N = 0>
-[[gnu::always_inline]] inline Quad quadNorm(const ChainLanes &c, std::size_t j, const Quad &x) {
+[[gnu::always_inline]] inline void quadNorm(const ChainLanes &c, std::size_t j, const Quad &x,
+                                            Quad &level) {
     const std::size_t stages = N > 0 ? N : c.stages;
     Quad num = {1, 1, 1, 1}, den = num;
     for (std::size_t i = 0; i < stages; ++i) {
@@ -765,7 +768,7 @@ template <bool kIdeal, std::size_t N = 0>
         den *= StageTerms<kIdeal>(c, i, j, x).d;
     }
     timesGain<kIdeal>(num, c, j);
-    return num / den;
+    level = num / den;
 }
 
 // For every lane whose X lies inside its outermost resonance (outward of
@@ -786,7 +789,8 @@ belowInsideOf(const ChainLanes &c, double outward, int between, const double *__
             const Quad aim = quad(target + j);
             for (int k = 0; k <= between; ++k) {
                 const double share = static_cast<double>(k) / (between + 1);
-                const Quad level = quadNorm<kIdeal, N>(c, j, r + share * (x - r));
+                Quad level;
+                quadNorm<kIdeal, N>(c, j, r + share * (x - r), level);
                 ok = inside & !(level < aim) ? Quad{} : ok;
             }
         }
@@ -960,14 +964,16 @@ idealTopAndRippleOf(const ChainLanes &c, const double *x, const double *inverseX
             alpha[i] = quad(c.alpha[i].data() + j);
             beta[i] = quad(c.beta[i].data() + j);
         }
-        auto row = [&](std::size_t i) -> Quad {
-            if (followed[i])
-                return 1.0 / quad(levels[i].data() + j);
+        auto row = [&](std::size_t i, Quad &out) {
+            if (followed[i]) {
+                out = 1.0 / quad(levels[i].data() + j);
+                return;
+            }
             const double at = x[i];
             Quad den = {1, 1, 1, 1};
             for (std::size_t s = 0; s < N; ++s)
                 den *= (at - alpha[s]) * at + beta[s];
-            return den * (gain * inverseXn[i]);
+            out = den * (gain * inverseXn[i]);
         };
         // Reciprocals: the top is the least, a peak is at most the row
         // before and less than the one after.
@@ -977,13 +983,16 @@ idealTopAndRippleOf(const ChainLanes &c, const double *x, const double *inverseX
             topAt = above ? Quad{} + x[i] : topAt;
             top = above ? here : top;
         };
-        Quad before = row(0);
+        Quad before, here, after;
+        row(0, before);
         higher(before, 0);
         Quad least = -huge, lo = -huge, hi = huge, firstAt = {}, lastAt = {};
         Mask seen = {};
-        Quad here = points > 1 ? row(1) : before;
+        here = before;
+        if (points > 1)
+            row(1, here);
         for (std::size_t i = 1; i + 1 < points; ++i) {
-            const Quad after = row(i + 1);
+            row(i + 1, after);
             higher(here, i);
             const Quad where = Quad{} + x[i];
             const Mask peak = (here <= before) & (here < after);
