@@ -465,7 +465,7 @@ quietest(const Target &target, const SearchOptions &search, const NoiseOptions &
     // the cores, each into its design's place (NaN: no peak to work on).
     // Bands of a bank that rank side by side keep to one thread each.
     std::vector<double> total(within.size());
-    constexpr std::size_t kAlone = 50'000;
+    constexpr std::size_t kAlone = 20'000;
     static_assert(kAlone > kQuietFirstPass);
     parallelFor(within.size(), within.size() < kAlone ? 1 : 0, [&](std::size_t i) {
         const auto report = design::noise(within[i].parts, search.opamp, band);

@@ -352,13 +352,14 @@ TEST_P(Quietest, RanksTheBestByErrorAndSaysWhenThereAreMore) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranking, Quietest,
-                         testing::Values(QuietCase{"all_within", "E24", 0.1, -1},
-                                         QuietCase{"exactly_all", "E24", 0.1, 0},
-                                         QuietCase{"all_but_one", "E48", 0.05, 1},
-                                         QuietCase{"a_tenth_by_error", "E96", 0.05, 970},
-                                         // Enough to share the integrals among the cores.
-                                         QuietCase{"many", "E192", 0.1, -1}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ranking, Quietest,
+    testing::Values(QuietCase{"all_within", "E24", 0.1, -1},
+                    QuietCase{"exactly_all", "E24", 0.1, 0},
+                    QuietCase{"all_but_one", "E48", 0.05, 1},
+                    QuietCase{"a_tenth_by_error", "E96", 0.05, 970},
+                    // 24,190 designs: enough to share the integrals among the cores.
+                    QuietCase{"many", "E192", 0.07, -1}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
