@@ -92,7 +92,9 @@ class ValueCounts {
 
 // For each band and each capacitor value of the range, the band's best
 // design with that value, kept only where its error stays within the limit
-// (or within the band's own best error, where that is already worse).
+// (or within the band's own best error, where that is already worse). One
+// exactly at it is within, by the search's own rule: the same design at
+// another capacitor may round its error a unit in the last place beyond.
 using Choices = std::vector<std::vector<std::optional<Candidate>>>;
 
 Choices allowedChoices(const std::vector<BankBand> &bands, const std::vector<double> &caps,
@@ -110,7 +112,7 @@ Choices allowedChoices(const std::vector<BankBand> &bands, const std::vector<dou
             fixed.fixedCap = caps[v];
             const auto found = design::search(bands[j].target, fixed);
             const auto *list = std::get_if<std::vector<Candidate>>(&found);
-            if (list && !list->empty() && list->front().error <= allowed)
+            if (list && !list->empty() && withinError(list->front().error, allowed))
                 with[j][v] = list->front();
         }
     });

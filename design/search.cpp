@@ -13,6 +13,14 @@
 
 namespace design {
 
+bool sameError(double a, double b) {
+    return std::fabs(a - b) <= 1e-12 * std::max({a, b, 1e-3});
+}
+
+bool withinError(double error, double limit) {
+    return !(error > limit) || sameError(error, limit);
+}
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -61,12 +69,6 @@ double partSum(const Candidate &c) {
     return c.parts.r1 + c.parts.r2 + c.parts.r3;
 }
 
-// Errors that differ only in their last bits, as the same figures reached
-// through scaled parts do: relatively by 1e-12, or both rounding noise.
-bool sameError(double a, double b) {
-    return std::fabs(a - b) <= 1e-12 * std::max({a, b, 1e-3});
-}
-
 // Best first; equal errors go to the smaller R1 + R2 + R3, and the parts
 // themselves settle the rest so the order never depends on the visit order.
 bool better(const Candidate &a, const Candidate &b) {
@@ -91,12 +93,8 @@ class Best {
     }
     double bound() const { return m_list.size() < m_count ? m_bound : m_list.back().error; }
     // Whether a design of this error may still enter: one the same as the
-    // bound but for rounding is at it, as a design exactly at the error
-    // limit is, whichever way the capacitor's value rounds its error.
-    bool admits(double error) const {
-        const double at = m_gathering ? m_bound : bound();
-        return !(error > at) || sameError(error, at);
-    }
+    // bound but for rounding is at it.
+    bool admits(double error) const { return withinError(error, m_gathering ? m_bound : bound()); }
     // Whether the bound moved.
     bool offer(const Candidate &c) {
         if (!admits(c.error))

@@ -62,6 +62,16 @@ struct SearchStats {
 std::variant<std::vector<Candidate>, Failure>
 search(const Target &target, const SearchOptions &options, SearchStats *stats = nullptr);
 
+// Errors that differ only in their last bits, as the same figures reached
+// through scaled parts do: relatively by 1e-12, or both rounding noise.
+bool sameError(double a, double b);
+
+// Whether a design of this error is within `limit`: one exactly at it is, as
+// R3 = 1.8 R1 is 10% off a gain of 1, whichever way the capacitor's value
+// rounds its error (a unit in the last place either side). The search lists
+// by this rule, and what else holds a design to an error limit keeps to it.
+bool withinError(double error, double limit);
+
 // The exact (unbuyable) parts for the target at capacitance c, for plots of
 // what the target would be.
 std::optional<Parts> exactParts(const Target &target, double c);

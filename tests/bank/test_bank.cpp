@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -236,8 +237,8 @@ TEST_P(CapacitorSharing, SavesValuesWithinTheLimit) {
     EXPECT_LE(capacitors(shared).size(), capacitors(own).size());
     for (std::size_t i = 0; i < own.bands.size(); ++i) {
         const auto &b = shared.bands[i];
-        EXPECT_LE(b.design.error,
-                  std::max(design::kCapacitorSharingLimit, own.bands[i].design.error))
+        EXPECT_TRUE(design::withinError(
+            b.design.error, std::max(design::kCapacitorSharingLimit, own.bands[i].design.error)))
             << b.band.label;
         design::SearchOptions fixed = o.search;
         fixed.fixedCap = b.design.parts.c1;
@@ -252,6 +253,64 @@ TEST_P(CapacitorSharing, SavesValuesWithinTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Systems, CapacitorSharing,
                          testing::Values(BandSystem::Octave, BandSystem::HalfOctave,
                                          BandSystem::ThirdOctave));
+
+struct AtTheLimit {
+    const char *name;
+    const char *resistorSeries;
+    std::string_view first, last; // octave bands
+};
+void PrintTo(const AtTheLimit &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class CapacitorSharingAtTheLimit : public testing::TestWithParam<AtTheLimit> {};
+
+// A band's best design at another band's capacitor exactly at a limit of
+// 10%: R3 = 1.8 R1 (or 2.2 R1), a gain 10% off 1, whose error the
+// capacitor's value rounds a unit in the last place above or below 0.1. It
+// is within the limit either way, so the bank is the same for the limit
+// written a rounding above or below.
+TEST_P(CapacitorSharingAtTheLimit, TakesADesignExactlyAtIt) {
+    const double limit = 0.1;
+    BankOptions o;
+    o.system = BandSystem::Octave;
+    o.first = band(BandSystem::Octave, GetParam().first);
+    o.last = band(BandSystem::Octave, GetParam().last);
+    o.search.resistorSeries = design::findSeries(GetParam().resistorSeries);
+    const BankDesign own = designed(o);
+    o.shareCapacitorsWithin = limit;
+    const BankDesign shared = designed(o);
+    ASSERT_EQ(shared.bands.size(), own.bands.size());
+    EXPECT_GT(shared.valuesSaved, 0);
+    bool roundedAbove = false;
+    for (std::size_t i = 0; i < shared.bands.size(); ++i) {
+        const double error = shared.bands[i].design.error;
+        ASSERT_LT(own.bands[i].design.error, limit) << shared.bands[i].band.label;
+        EXPECT_TRUE(design::withinError(error, limit)) << shared.bands[i].band.label;
+        roundedAbove = roundedAbove || error > limit;
+    }
+    EXPECT_TRUE(roundedAbove) << "no band takes a design whose error rounds above the limit";
+    for (const double nudged : {limit * (1 - 1e-14), limit * (1 + 1e-14)}) {
+        SCOPED_TRACE(nudged);
+        o.shareCapacitorsWithin = nudged;
+        const BankDesign again = designed(o);
+        EXPECT_EQ(again.valuesSaved, shared.valuesSaved);
+        ASSERT_EQ(again.bands.size(), shared.bands.size());
+        const auto parts = [](const design::BankBand &b) {
+            const auto &p = b.design.parts;
+            return std::tuple(p.c1, p.r1, p.r2, p.r3);
+        };
+        for (std::size_t i = 0; i < again.bands.size(); ++i)
+            EXPECT_EQ(parts(again.bands[i]), parts(shared.bands[i])) << again.bands[i].band.label;
+    }
+}
+
+// Both from the best with one capacitor each: 250 Hz at 68 nF from E12 is
+// 15k, 3k9 and 27k, an error just above 0.1; 250 Hz to 1 kHz from E6 share
+// 4n7, one band's error just below 0.1 and another's just above.
+INSTANTIATE_TEST_SUITE_P(Banks, CapacitorSharingAtTheLimit,
+                         testing::Values(AtTheLimit{"e12_125_to_250", "E12", "125", "250"},
+                                         AtTheLimit{"e6_250_to_1k0", "E6", "250", "1k0"}));
 
 TEST(CapacitorSharing, NothingToShareWithOneFixedCapacitor) {
     BankOptions o;

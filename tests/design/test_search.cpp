@@ -20,16 +20,10 @@ double rankingError(const design::Figures &f, const Target &t) {
         {std::fabs(f.f0 / t.f0 - 1), std::fabs(f.gain / t.gain - 1), std::fabs(f.q / t.q - 1)});
 }
 
-// Errors that differ by no more than 1e-12 of themselves (or 1e-15) are the
-// same: what is left is rounding.
-bool sameError(double a, double b) {
-    return std::fabs(a - b) <= 1e-12 * std::max({a, b, 1e-3});
-}
-
-// The rule: the smaller error, where errors are not the same; else the
-// smaller R1 + R2 + R3, then the parts.
+// The rule: the smaller error, where errors are not the same but for
+// rounding; else the smaller R1 + R2 + R3, then the parts.
 bool before(const Candidate &a, const Candidate &b) {
-    if (!sameError(a.error, b.error))
+    if (!design::sameError(a.error, b.error))
         return a.error < b.error;
     const auto key = [](const Candidate &c) {
         return std::tuple(c.parts.r1 + c.parts.r2 + c.parts.r3, c.parts.c1, c.parts.r1, c.parts.r2,
@@ -66,7 +60,7 @@ std::vector<Candidate> bruteForce(const Target &t, const SearchOptions &o) {
                     }
                     cand.error = rankingError(o.opamp ? *cand.withOpAmp : cand.ideal, t);
                     const double limit = std::min(0.1, o.maxError);
-                    if (cand.error > limit && !sameError(cand.error, limit))
+                    if (!design::withinError(cand.error, limit))
                         continue;
                     if (best.size() == count && !before(cand, best.back()))
                         continue;
