@@ -258,6 +258,7 @@ struct AtTheLimit {
     const char *name;
     const char *resistorSeries;
     std::string_view first, last; // octave bands
+    double limit;
 };
 void PrintTo(const AtTheLimit &c, std::ostream *os) {
     *os << c.name;
@@ -265,13 +266,13 @@ void PrintTo(const AtTheLimit &c, std::ostream *os) {
 
 class CapacitorSharingAtTheLimit : public testing::TestWithParam<AtTheLimit> {};
 
-// A band's best design at another band's capacitor exactly at a limit of
-// 10%: R3 = 1.8 R1 (or 2.2 R1), a gain 10% off 1, whose error the
-// capacitor's value rounds a unit in the last place above or below 0.1. It
-// is within the limit either way, so the bank is the same for the limit
-// written a rounding above or below.
+// A band's best design at another capacitor exactly at what it may be off:
+// the limit, or its own best error where that is worse. Its error may round
+// a unit in the last place beyond, as the capacitor's value takes it, and it
+// is within all the same; so the bank is also the same for the limit written
+// a rounding above or below.
 TEST_P(CapacitorSharingAtTheLimit, TakesADesignExactlyAtIt) {
-    const double limit = 0.1;
+    const double limit = GetParam().limit;
     BankOptions o;
     o.system = BandSystem::Octave;
     o.first = band(BandSystem::Octave, GetParam().first);
@@ -282,14 +283,14 @@ TEST_P(CapacitorSharingAtTheLimit, TakesADesignExactlyAtIt) {
     const BankDesign shared = designed(o);
     ASSERT_EQ(shared.bands.size(), own.bands.size());
     EXPECT_GT(shared.valuesSaved, 0);
-    bool roundedAbove = false;
+    bool roundedBeyond = false;
     for (std::size_t i = 0; i < shared.bands.size(); ++i) {
         const double error = shared.bands[i].design.error;
-        ASSERT_LT(own.bands[i].design.error, limit) << shared.bands[i].band.label;
-        EXPECT_TRUE(design::withinError(error, limit)) << shared.bands[i].band.label;
-        roundedAbove = roundedAbove || error > limit;
+        const double allowed = std::max(limit, own.bands[i].design.error);
+        EXPECT_TRUE(design::withinError(error, allowed)) << shared.bands[i].band.label;
+        roundedBeyond = roundedBeyond || error > allowed;
     }
-    EXPECT_TRUE(roundedAbove) << "no band takes a design whose error rounds above the limit";
+    EXPECT_TRUE(roundedBeyond) << "no band takes a design whose error rounds beyond its limit";
     for (const double nudged : {limit * (1 - 1e-14), limit * (1 + 1e-14)}) {
         SCOPED_TRACE(nudged);
         o.shareCapacitorsWithin = nudged;
@@ -305,12 +306,18 @@ TEST_P(CapacitorSharingAtTheLimit, TakesADesignExactlyAtIt) {
     }
 }
 
-// Both from the best with one capacitor each: 250 Hz at 68 nF from E12 is
-// 15k, 3k9 and 27k, an error just above 0.1; 250 Hz to 1 kHz from E6 share
-// 4n7, one band's error just below 0.1 and another's just above.
-INSTANTIATE_TEST_SUITE_P(Banks, CapacitorSharingAtTheLimit,
-                         testing::Values(AtTheLimit{"e12_125_to_250", "E12", "125", "250"},
-                                         AtTheLimit{"e6_250_to_1k0", "E6", "250", "1k0"}));
+// At 10%: R3 = 1.8 R1 or 2.2 R1 is a gain 10% off 1. From E12, 250 Hz at
+// 68 nF is 15k, 3k9 and 27k, its error just above 0.1; from E6, 250 Hz to
+// 1 kHz share 4n7, one band's error just below 0.1 and another's just above.
+// At 1%, below every band's own error from E6: 250 Hz at 33 nF is its own
+// design (330 nF) with ten times the resistors, the same figures with an
+// error a unit in the last place above its own.
+INSTANTIATE_TEST_SUITE_P(
+    Banks, CapacitorSharingAtTheLimit,
+    testing::Values(AtTheLimit{"e12_125_to_250_at_10pc", "E12", "125", "250", 0.1},
+                    AtTheLimit{"e6_250_to_1k0_at_10pc", "E6", "250", "1k0", 0.1},
+                    AtTheLimit{"e6_every_band_at_its_own_error", "E6", "31", "16k",
+                               design::kCapacitorSharingLimit}));
 
 TEST(CapacitorSharing, NothingToShareWithOneFixedCapacitor) {
     BankOptions o;
