@@ -36,13 +36,18 @@ std::variant<double, Problem> percent(const std::string &text, char separator) {
 }
 
 // Low and high end of a range, each optional, checked against each other and
-// against the series that must have a value inside.
+// against the series that must have a value inside. The low end must lie
+// below the high one, as the windows' fields have it: one capacitor is --cap.
 std::optional<Problem> checkRange(std::string_view loName, std::string_view hiName, double lo,
                                   double hi, const design::Series &series, char separator,
                                   bool resistors) {
     if (lo > hi)
         return Problem{std::string(loName) + ": the range is inverted (" + std::string(loName) +
                        " is above " + std::string(hiName) + ")"};
+    if (lo == hi)
+        return Problem{std::string(loName) + ": the range is a single value (" +
+                       std::string(loName) + " equals " + std::string(hiName) + ")" +
+                       (resistors ? "; widen it" : "; for one capacitor give --cap")};
     if (design::seriesValues(series, lo, hi).empty()) {
         auto text = [&](double v) {
             return resistors ? design::resistorText(v, separator, 6)

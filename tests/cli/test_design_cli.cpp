@@ -35,6 +35,16 @@ const BadCase kBad[] = {
     {"unknown_opamp", {"design", "1k", "1", "4", "--opamp", "XYZ123"}, 1, "--opamp"},
     {"inverted_r", {"design", "1k", "1", "4", "--r-min", "100k", "--r-max", "10k"}, 1, "--r-min"},
     {"empty_r", {"design", "1k", "1", "4", "--r-min", "1k05", "--r-max", "1k08"}, 1, "--r-min"},
+    // A range of one value is refused, as the windows refuse it.
+    {"single_r",
+     {"design", "1k", "1", "4", "--r-min", "10k", "--r-max", "10k"},
+     1,
+     "--r-min: the range is a single value (--r-min equals --r-max); widen it"},
+    {"single_cap",
+     {"design", "1k", "1", "4", "--cap-min", "10n", "--cap-max", "10n"},
+     1,
+     "--cap-min: the range is a single value (--cap-min equals --cap-max); for one capacitor "
+     "give --cap"},
     {"inverted_cap",
      {"design", "1k", "1", "4", "--cap-min", "1u", "--cap-max", "1n"},
      1,
