@@ -342,7 +342,8 @@ void DesignAssistant::fitTablesRoom() {
 }
 
 void DesignAssistant::showAsPage(bool page) {
-    if (page == m_page)
+    // Reset to Defaults may have put the panes side by side again meanwhile.
+    if (page == m_page && m_beside->orientation() == (page ? Qt::Vertical : Qt::Horizontal))
         return;
     m_page = page;
     m_details->setVerticalScrollBarPolicy(page ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);

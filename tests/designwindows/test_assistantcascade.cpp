@@ -1217,6 +1217,12 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
             if (besideAtFirst)
                 QTRY_COMPARE(at(details), beside);
         }
+        // Reset to Defaults puts back the panes as they first were: low, a page.
+        m_answer = quillane::DocumentWindow::Answer::Discard;
+        control<QAction>(QStringLiteral("file_reset"))->trigger();
+        QVERIFY(settled());
+        m_window->resize(m_window->width(), m_window->minimumSizeHint().height());
+        QTRY_COMPARE(page(), QString());
     }
 
     // The edge markers' labels stand apart, clear of the legend and of both
