@@ -17,8 +17,8 @@
 namespace quillane {
 namespace {
 
-// On a frequency field filled from a number rather than typed: the number,
-// and the text it was shown as.
+// On a field filled from a number rather than typed: the number, and the
+// text it was shown as.
 constexpr char kExact[] = "quillaneExact";
 constexpr char kExactText[] = "quillaneExactText";
 
@@ -35,12 +35,14 @@ void fillExact(QLineEdit *field, double value, const QString &text) {
     field->setProperty(kExactText, text);
 }
 
-// A frequency as a user would type it: exactly where that takes at most
-// seven digits (a value typed before), else to six, as the fields' examples
-// and the band's other fields show it ("1.41254k", not "1.4125375446227542k").
-QString typedFrequency(double value, char separator) {
+// A number as a user would type it: exactly where that takes at most seven
+// digits (a value typed before), else to six, as the fields' examples and
+// the band's other fields show it ("1.41254k", not "1.4125375446227542k").
+// A frequency takes a prefix ("1k"); plain ratios read better without one.
+QString asTyped(double value, char separator, bool prefixed = true) {
     const double shown = roundedTo(value, 7) == value ? value : roundedTo(value, 6);
-    return fromStd(design::valueText(shown, separator));
+    return prefixed ? fromStd(design::valueText(shown, separator))
+                    : shortNumber(shown, 7, separator);
 }
 
 // The number behind `field` while it still shows it as it was filled.
@@ -121,7 +123,7 @@ AssistantInputs::AssistantInputs(char separator, QWidget *parent)
     for (QLineEdit *field : {m_f0, m_gain, m_q, m_ripple, m_f1, m_f2, m_bandwidth})
         connect(field, &QLineEdit::textChanged, this, &AssistantInputs::changed);
     // Edited, a field holds what the user typed, though it reads as before.
-    for (QLineEdit *field : {m_f0, m_q, m_f1, m_f2, m_bandwidth})
+    for (QLineEdit *field : {m_f0, m_gain, m_q, m_f1, m_f2, m_bandwidth})
         connect(field, &QLineEdit::textEdited, field,
                 [field] { field->setProperty(kExact, QVariant()); });
     connect(m_orderBox, &QComboBox::currentIndexChanged, this, [this] {
@@ -214,7 +216,7 @@ void AssistantInputs::orderChanged(int was) {
             return;
         for (QLineEdit *field : {m_f0, m_q})
             forgetTyped(field);
-        fillExact(m_f0, f0, typedFrequency(f0, m_separator));
+        fillExact(m_f0, f0, asTyped(f0, m_separator));
         // Exact as the centre, so that the band comes back as it was.
         const double q = f0 / (band->second - band->first);
         fillExact(m_q, q, shortNumber(q, 6, m_separator));
@@ -242,18 +244,17 @@ void AssistantInputs::setDocument(const AssistantDocument &d) {
     m_showing = true;
     for (QLineEdit *field : {m_f0, m_q, m_ripple, m_f1, m_f2, m_bandwidth})
         forgetTyped(field);
-    // A frequency takes a prefix ("1k"); plain ratios read better without one.
-    fillExact(m_f0, d.f0, typedFrequency(d.f0, m_separator));
-    m_gain->setText(shortNumber(d.gain, 15, m_separator));
-    m_q->setText(shortNumber(d.q, 15, m_separator));
+    fillExact(m_f0, d.f0, asTyped(d.f0, m_separator));
+    fillExact(m_gain, d.gain, asTyped(d.gain, m_separator, false));
+    fillExact(m_q, d.q, asTyped(d.q, m_separator, false));
     m_orderBox->setCurrentIndex(m_orderBox->findData(d.order));
     m_response->setCurrentIndex(m_response->findData(d.response));
     m_ripple->setText(shortNumber(d.rippleDb, 15, m_separator));
     m_edgesAt->setCurrentIndex(d.halfPowerEdges ? 1 : 0);
     m_bandBy->setCurrentIndex(d.byCentre ? 1 : 0);
-    fillExact(m_f1, d.f1, typedFrequency(d.f1, m_separator));
-    fillExact(m_f2, d.f2, typedFrequency(d.f2, m_separator));
-    fillExact(m_bandwidth, d.bandwidth, typedFrequency(d.bandwidth, m_separator));
+    fillExact(m_f1, d.f1, asTyped(d.f1, m_separator));
+    fillExact(m_f2, d.f2, asTyped(d.f2, m_separator));
+    fillExact(m_bandwidth, d.bandwidth, asTyped(d.bandwidth, m_separator));
     m_options->setOptions(d.options);
     m_showing = false;
     updateEnabled();
@@ -333,7 +334,7 @@ std::variant<AssistantDocument, QString> AssistantInputs::read() {
                                        "lower edge would lie below %1.")
                             .arg(frequencyText(limits::minFrequency, m_separator)));
     }
-    d.gain = fields.read(m_gain, QStringLiteral("Gain"), limits::minRatio, limits::maxRatio);
+    d.gain = filled(m_gain, QStringLiteral("Gain"), limits::minRatio, limits::maxRatio);
     d.q = filled(m_q, QStringLiteral("Q"), limits::minRatio, limits::maxRatio);
     d.options = m_options->read(fields);
     if (!fields.ok())

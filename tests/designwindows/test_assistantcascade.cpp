@@ -233,7 +233,7 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
         QTest::addColumn<int>("order");
         QTest::addColumn<bool>("byCentre");
         QTest::addColumn<double>("first");  // F1, or f0 by the centre or of one stage
-        QTest::addColumn<double>("second"); // F2, or the bandwidth; 0 for one stage
+        QTest::addColumn<double>("second"); // F2, or the bandwidth, or one stage's Q
         QTest::addColumn<QString>("firstText");
         QTest::addColumn<QString>("secondText");
         // The third octave at 1.25 kHz of base ten, as a bank hands it over.
@@ -243,8 +243,9 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
                                           << "1.41254k";
         QTest::newRow("cascade by centre") << 4 << true << f0 << f2 - f1 << "1.25893k"
                                            << "290.519";
-        QTest::newRow("one stage") << 1 << false << f0 << 0.0 << "1.25893k"
-                                   << "";
+        // Its Q as the bank's crossover level gives it.
+        QTest::newRow("one stage") << 1 << false << f0 << 4.33336552996935 << "1.25893k"
+                                   << "4.33337";
         QTest::newRow("typed to seven digits") << 3 << false << 707.946 << 1412.538 << "707.946"
                                                << "1.412538k";
     }
@@ -264,22 +265,22 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
         document.order = order;
         document.byCentre = byCentre;
         (order == 1 || byCentre ? document.f0 : document.f1) = first;
-        if (order > 1)
-            (byCentre ? document.bandwidth : document.f2) = second;
+        (order == 1 ? document.q : byCentre ? document.bandwidth : document.f2) = second;
         QVERIFY(m_window->startFrom(quillane::assistantBody(document)));
         QVERIFY(settled());
         const char *names[2] = {"f1", "f2"};
         if (order == 1 || byCentre)
-            names[0] = "f0", names[1] = "bandwidth";
+            names[0] = "f0", names[1] = order == 1 ? "q" : "bandwidth";
         QCOMPARE(field(names[0])->text(), localised(firstText));
+        QCOMPARE(field(names[1])->text(), localised(secondText));
         const auto in = m_window->inputs();
         QVERIFY(in);
         if (order == 1) {
             QCOMPARE(in->f0, first);
+            QCOMPARE(in->q, second);
             QCOMPARE(m_window->candidates().size(), std::size_t(12));
             return;
         }
-        QCOMPARE(field(names[1])->text(), localised(secondText));
         QVERIFY(m_window->cascade());
         const design::CascadeTarget &target = m_window->cascade()->target;
         if (byCentre) {
