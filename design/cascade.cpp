@@ -463,18 +463,31 @@ static_assert(kLanes % kQuad == 0);
 // A cascade's most stages, as checkCascadeTarget allows.
 constexpr std::size_t kMostStages = 10;
 
-// Four lanes from anywhere in a block of doubles, to load or store, as the
-// vector unit's own unaligned loads are declared.
-using QuadAt = double __attribute__((vector_size(32), aligned(8), may_alias));
-inline const QuadAt &quad(const double *p) {
-    return *reinterpret_cast<const QuadAt *>(p);
+// Four lanes from anywhere in a block of doubles, loaded and stored by
+// memcpy, which both compilers make one unaligned move. A vector type of
+// lesser alignment would not do: Clang gives an alias declaration's its full
+// 32 bytes, and GCC forgets a typedef's where auto deduces it, and either
+// then moves the lanes as though aligned.
+inline Quad quad(const double *p) {
+    Quad v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
-inline QuadAt &quad(double *p) {
-    return *reinterpret_cast<QuadAt *>(p);
+// Lanes p..p+3 to store to, or to read as the const overload does.
+struct QuadSlot {
+    double *p;
+    operator Quad() const { return quad(static_cast<const double *>(p)); }
+    const QuadSlot &operator=(const Quad &v) const {
+        std::memcpy(p, &v, sizeof v);
+        return *this;
+    }
+};
+inline QuadSlot quad(double *p) {
+    return {p};
 }
 
 // Lane j's value of a coefficient, or lanes j..j+3's.
-template <class V> const auto &at(const Lanes &l, std::size_t j) {
+template <class V> auto at(const Lanes &l, std::size_t j) {
     if constexpr (std::is_same_v<V, double>)
         return l[j];
     else
@@ -907,7 +920,7 @@ QUILLANE_VECTOR_CLONES void topAndRipple(const Lanes *levels, const double *x, s
     using Mask = decltype(Quad{} < Quad{});
     const Quad huge = Quad{} + HUGE_VAL;
     for (std::size_t j = 0; j < kLanes; j += kQuad) {
-        auto row = [&](std::size_t i) -> const QuadAt & { return quad(levels[i].data() + j); };
+        auto row = [&](std::size_t i) -> Quad { return quad(levels[i].data() + j); };
         Quad top = quad(r.top.data() + j), topAt = quad(r.topAt.data() + j);
         auto higher = [&](std::size_t i) {
             const Quad here = row(i);
@@ -977,7 +990,7 @@ idealTopAndRippleOf(const ChainLanes &c, const double *x, const double *inverseX
         };
         // Reciprocals: the top is the least, a peak is at most the row
         // before and less than the one after.
-        Quad top = 1.0 / quad(r.top.data() + j), topAt = quad(r.topAt.data() + j);
+        Quad top = 1.0 / Quad(quad(r.top.data() + j)), topAt = quad(r.topAt.data() + j);
         auto higher = [&](const Quad &here, std::size_t i) {
             const Mask above = here < top;
             topAt = above ? Quad{} + x[i] : topAt;
