@@ -1254,7 +1254,7 @@ QUILLANE_VECTOR_CLONES void doubleTurns(double x0, double x1, const double *__re
 // One lane's step towards the local maximum of |H|^2 nearest its X, beyond
 // its edge (outward of edge, in X), from its chain's terms there as
 // extremeTermsOf has them and its level `here`: Newton's method on d ln
-// |H|^2 / dX = 0 where the level curves downwards, a step of 1% of X uphill
+// |H|^2 / dX = 0 where the level curves downwards, a step of 3% of X uphill
 // where it does not, each step held to a tenth of X. The lane is done where
 // its step moves its X by less than 1e-8 of it; where it crosses its edge
 // (then it lies inside it: no peak beyond); where its level is at its
@@ -1266,7 +1266,7 @@ struct PeakStep {
     [[gnu::always_inline]] void operator()(double &x, double slope, double curve, double den,
                                            double here, double target, double edge, double &done,
                                            double &level) const {
-        const double uphill = (slope > 0 ? 0.01 : -0.01) * x;
+        const double uphill = (slope > 0 ? 0.03 : -0.03) * x;
         const double newton = -slope * x * den / curve;
         // The rise in ln |H|^2 to the parabola's vertex.
         const double rise = 0.5 * slope * newton / (x * den);
@@ -1384,7 +1384,7 @@ struct FastFigures {
             widest = std::max(widest, (rippleX[i + 1] - rippleX[i]) / rippleX[i + 1]);
         const double goldenRatio = (1 + std::sqrt(5.0)) / 2;
         bracketSteps = std::max(
-            0, static_cast<int>(std::ceil(std::log(widest / 1e-4) / std::log(goldenRatio))));
+            0, static_cast<int>(std::ceil(std::log(widest / 1e-3) / std::log(goldenRatio))));
     }
 
     // The rows of rippleAt that are the nominal chain's extremes, the first
@@ -1563,7 +1563,7 @@ struct FastFigures {
     // the followed extremes' levels short of the top and of the ripple. So
     // the level's slope is taken at every row, and every pair of neighbouring
     // rows where it changes sign holds an extreme, searched by goldenExtremes
-    // (bracketSteps narrow the widest pair to 1e-4 of X): a maximum where it
+    // (bracketSteps narrow the widest pair to 1e-3 of X): a maximum where it
     // rose at the first row, a minimum where it fell; a pair that splitPairs
     // split holds one in each half. The peaks found that rise above the
     // rows' top are the top; the ripple runs from the least dip to the
@@ -1628,10 +1628,10 @@ struct FastFigures {
                     continue;
                 }
                 // The top's place from the peak found here where it is as
-                // high (to 1e-9): a top taken from a followed row has the
+                // high (to 1e-6): a top taken from a followed row has the
                 // nominal row's X, which can lie outside a narrow peak's
                 // crossings of the edge level.
-                if (level[j] >= (1 - 1e-9) * r.top[j]) {
+                if (level[j] >= (1 - 1e-6) * r.top[j]) {
                     r.top[j] = std::max(r.top[j], level[j]);
                     r.topAt[j] = at[j];
                 }
