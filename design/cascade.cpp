@@ -1997,7 +1997,7 @@ std::variant<CascadeDesign, Failure> designCascade(const CascadeTarget &target,
         d.rank = CascadeRank::Noise;
         d.deviationLimitDb =
             options.maxDeviationDb.value_or(d.leastDeviationDb + kQuietDeviationMarginDb);
-        if (d.deviationLimitDb < d.leastDeviationDb)
+        if (!withinError(d.leastDeviationDb, d.deviationLimitDb))
             return Failure{"No chain comes within the deviation limit: the least found is " +
                            figureText(d.leastDeviationDb, search.separator, 3) +
                            " dB off the prototype."};

@@ -34,6 +34,11 @@ struct Walk {
     std::vector<double> weight;                               // per node
     double limit;
 
+    // A chain exactly at the limit is within it, whichever way rounding
+    // takes its deviation: stages' candidates with ten times the resistors at
+    // a tenth of the capacitors have the same figures but for the last bits.
+    bool within(double deviation) const { return withinError(deviation, limit); }
+
     std::size_t stages() const { return dev.size(); }
     std::size_t points() const { return dev.front().front().size(); }
 
@@ -98,6 +103,9 @@ std::vector<Found> everyQuiet(const Walk &w, const std::vector<std::size_t> &lea
     std::vector<Found> found;
     Rows partial(n + 1, std::vector<double>(g, 0)), t(n + 1, std::vector<double>(nodes, 0));
     std::vector<std::size_t> choice(n, 0);
+    // A branch is dropped on a limit a little wider, for rounding; a whole
+    // chain is then held to the limit itself.
+    const double beyond = w.limit * (1 + 1e-9) + 1e-15;
     auto visit = [&](auto &self, std::size_t i) -> void {
         for (std::size_t c = 0; c < w.dev[i].size(); ++c) {
             const auto &d = w.dev[i][c];
@@ -106,10 +114,10 @@ std::vector<Found> everyQuiet(const Walk &w, const std::vector<std::size_t> &lea
             for (std::size_t k = 0; k < g; ++k) {
                 const double sum = partial[i][k] + d[k];
                 partial[i + 1][k] = sum;
-                outside = outside || std::fabs(sum) - reach[i + 1][k] > w.limit;
+                outside = outside || std::fabs(sum) - reach[i + 1][k] > beyond;
                 worst = std::max(worst, std::fabs(sum));
             }
-            if (outside)
+            if (outside || (i + 1 == n && !w.within(worst)))
                 continue;
             const auto &h = w.norm[i][c], &p = w.power[i][c];
             const auto &after = through[i + 1], &rest = floor[i + 1];
@@ -147,7 +155,7 @@ std::vector<Found> movesFrom(const Walk &w, const std::vector<std::size_t> &leas
             for (std::size_t c = 0; c < w.dev[i].size(); ++c) {
                 trial[i] = c;
                 const double deviation = w.deviation(trial);
-                if (!(deviation <= w.limit))
+                if (!w.within(deviation))
                     continue;
                 const double noise = w.noise(trial);
                 if (noise < best.noise) {

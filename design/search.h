@@ -69,7 +69,8 @@ bool sameError(double a, double b);
 // Whether a design of this error is within `limit`: one exactly at it is, as
 // R3 = 1.8 R1 is 10% off a gain of 1, whichever way the capacitor's value
 // rounds its error (a unit in the last place either side). The search lists
-// by this rule, and what else holds a design to an error limit keeps to it.
+// by this rule, and what else holds a design to an error limit keeps to it
+// (a cascade's deviation limit in dB too).
 bool withinError(double error, double limit);
 
 // The exact (unbuyable) parts for the target at capacitance c, for plots of

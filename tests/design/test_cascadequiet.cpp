@@ -170,6 +170,62 @@ TEST(QuietCascade, ManyStagesMoveOneStageAtATime) {
         }
 }
 
+// A limit the least deviation meets exactly, as when it is given back from
+// the cascade's own report: a stage's candidates include ones with ten times
+// the resistors at a tenth of the capacitors, the same figures and so the
+// same deviation but for its last bits, and another noise. Such a chain is
+// within the limit, whichever way rounding takes its deviation: the choice is
+// the same for the limit written a rounding above or below, and quieter than
+// the least deviation's. Orders 2 and 3 try every combination, order 6 moves
+// one stage at a time.
+TEST(QuietCascade, AChainExactlyAtTheLimitIsWithinIt) {
+    struct Case {
+        Response response;
+        int order;
+        const char *series;
+        double f1, f2, rMin;
+    };
+    const Case cases[] = {
+        {Response::Butterworth, 2, "E12", 707.946, 1412.538, 1e3},
+        {Response::Chebyshev, 3, "E12", 707.946, 1412.538, 1e3},
+        {Response::Butterworth, 6, "E96", 8000, 12500, 100},
+    };
+    design::NoiseOptions noise;
+    noise.opamp = {18e-9, 0.01e-12, 100};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "order " << c.order << ", " << c.series);
+        auto t = octave(c.response, c.order);
+        t.f1 = c.f1;
+        t.f2 = c.f2;
+        design::SearchOptions search;
+        search.resistorSeries = design::findSeries(c.series);
+        search.rMin = c.rMin;
+        const auto plain = std::get<design::CascadeDesign>(design::designCascade(t, search));
+        const double least = plain.deviationDb;
+        design::CascadeOptions options;
+        options.rank = CascadeRank::Noise;
+        options.noise = noise;
+        std::optional<std::vector<std::size_t>> first;
+        for (const double limit : {least * (1 - 1e-13), least, least * (1 + 1e-13)}) {
+            SCOPED_TRACE(testing::Message() << "limit " << limit);
+            options.maxDeviationDb = limit;
+            const auto result = design::designCascade(t, search, options);
+            ASSERT_TRUE(std::holds_alternative<design::CascadeDesign>(result))
+                << std::get<design::Failure>(result).message;
+            const auto &quiet = std::get<design::CascadeDesign>(result);
+            EXPECT_TRUE(design::withinError(quiet.deviationDb, limit)) << quiet.deviationDb;
+            EXPECT_LT(design::cascadeNoise(quiet, noise)->total,
+                      design::cascadeNoise(plain, noise)->total);
+            std::vector<std::size_t> chosen;
+            for (const auto &stage : quiet.stages)
+                chosen.push_back(stage.chosen);
+            if (!first)
+                first = chosen;
+            EXPECT_EQ(chosen, *first);
+        }
+    }
+}
+
 // What the choice tabulates for each candidate: its noise power density,
 // every source together, as noiseDensity() gives it, and its |H|^2 from the
 // same node equations as transfer()'s (checked against ngspice elsewhere),
