@@ -1053,63 +1053,28 @@ QUILLANE_VECTOR_CLONES void idealTopAndRipple(const ChainLanes &c, const double 
 // Newton's method on d ln |H|^2 / dX = 0, each held to a tenth of X and to
 // lowest..highest; for a maximum, a short step uphill where the level curves
 // upwards. Its level goes to `level`.
-template <bool kIdeal, bool kMaximum, std::size_t N = 0>
-[[gnu::always_inline]] inline void levelExtremeOf(const ChainLanes &c, double lowest,
-                                                  double highest, double *__restrict xs,
-                                                  double *__restrict level) {
-    const std::size_t stages = N > 0 ? N : c.stages;
-    const Quad low = Quad{} + lowest, high = Quad{} + highest;
-    // Four lanes' three steps and their level in registers.
-    for (std::size_t j = 0; j < kLanes; j += kQuad) {
-        Quad x = quad(xs + j);
-        for (int step = 0; step < 3; ++step) {
-            // D > 0: the signs are those of the slope and the curvature.
-            const ExtremeTerms<kIdeal> t(c, stages, j, x);
-            const Quad slope = t.slope, curve = t.curve;
-            const Quad newton = -slope * x * t.d / curve;
-            Quad uphill = {}, dx = newton;
-            if constexpr (kMaximum) {
-                uphill = (slope > 0.0 ? Quad{} + 0.01 : Quad{} - 0.01) * x;
-                dx = curve < 0.0 ? newton : uphill;
-            }
-            const Quad most = 0.1 * x;
-            dx = (dx <= most) & (dx >= -most) ? dx : uphill;
-            const Quad next = x + dx;
-            x = next < low ? low : (next > high ? high : next);
-        }
-        Quad num = {1, 1, 1, 1}, den = num;
-        for (std::size_t i = 0; i < stages; ++i) {
-            timesStage<kIdeal>(num, c, i, j, x);
-            den *= StageTerms<kIdeal>(c, i, j, x).d;
-        }
-        timesGain<kIdeal>(num, c, j);
-        quad(xs + j) = x;
-        quad(level + j) = num / den;
-    }
-}
-
-template <bool kMaximum, std::size_t... N>
-[[gnu::always_inline]] inline void
-idealLevelExtremeFor(std::index_sequence<N...>, const ChainLanes &c, double lowest, double highest,
-                     double *__restrict xs, double *__restrict level) {
-    ((c.stages == N + 1 ? levelExtremeOf<true, kMaximum, N + 1>(c, lowest, highest, xs, level)
-                        : void()),
-     ...);
-}
-
-template <bool kMaximum>
-[[gnu::always_inline]] inline void levelExtremeFor(const ChainLanes &c, double lowest,
-                                                   double highest, double *__restrict xs,
-                                                   double *__restrict level) {
-    c.ideal ? idealLevelExtremeFor<kMaximum>(kEveryStageCount, c, lowest, highest, xs, level)
-            : levelExtremeOf<false, kMaximum>(c, lowest, highest, xs, level);
-}
-
 QUILLANE_VECTOR_CLONES void levelExtreme(const ChainLanes &c, double lowest, double highest,
                                          bool maximum, double *__restrict xs,
                                          double *__restrict level) {
-    maximum ? levelExtremeFor<true>(c, lowest, highest, xs, level)
-            : levelExtremeFor<false>(c, lowest, highest, xs, level);
+    // A step for the whole block at a time: the lanes' steps, each ending in
+    // a division, are independent work to overlap, where one lane's three
+    // steps depend on each other.
+    Lanes slopes, curves, dens;
+    for (int step = 0; step < 3; ++step) {
+        c.ideal ? idealExtremeTermsFor(kEveryStageCount, c, xs, slopes.data(), curves.data(),
+                                       dens.data())
+                : extremeTermsOf<false>(c, xs, slopes.data(), curves.data(), dens.data());
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            // D > 0: the signs are those of the slope and the curvature.
+            const double x = xs[j], slope = slopes[j], curve = curves[j];
+            const double uphill = maximum ? (slope > 0 ? 0.01 : -0.01) * x : 0.0;
+            double dx = !maximum || curve < 0 ? -slope * x * dens[j] / curve : uphill;
+            dx = std::fabs(dx) <= 0.1 * x ? dx : uphill;
+            const double next = x + dx;
+            xs[j] = next < lowest ? lowest : (next > highest ? highest : next);
+        }
+    }
+    chainNorms(c, xs, level);
 }
 
 // The top between sampled frequencies: levelExtreme from each lane's best
