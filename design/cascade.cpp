@@ -1080,16 +1080,26 @@ QUILLANE_VECTOR_CLONES void levelExtreme(const ChainLanes &c, double lowest, dou
 // The top between sampled frequencies: levelExtreme from each lane's best
 // sampled X over the band; the level there where it is higher, and the
 // ripple's largest level when it lies between the outermost maxima.
+// The lanes' levels at xs taken where they are higher, in vector code: which
+// lanes they are follows no pattern a branch could predict.
+QUILLANE_VECTOR_CLONES void raiseTop(const double *__restrict xs, const double *__restrict level,
+                                     RippleLanes &r) {
+    double *__restrict top = r.top.data(), *__restrict topAt = r.topAt.data(),
+                       *__restrict hi = r.hi.data();
+    const double *__restrict firstAt = r.firstAt.data(), *__restrict lastAt = r.lastAt.data();
+    for (std::size_t j = 0; j < kLanes; ++j) {
+        const bool higher = level[j] > top[j];
+        top[j] = higher ? level[j] : top[j];
+        topAt[j] = higher ? xs[j] : topAt[j];
+        const bool between = higher & (xs[j] >= firstAt[j]) & (xs[j] <= lastAt[j]);
+        hi[j] = between & (level[j] > hi[j]) ? level[j] : hi[j];
+    }
+}
+
 void refineTop(const ChainLanes &c, double lowest, double highest, RippleLanes &r) {
     Lanes xs = r.topAt, level;
     levelExtreme(c, lowest, highest, true, xs.data(), level.data());
-    for (std::size_t j = 0; j < kLanes; ++j) {
-        const bool higher = level[j] > r.top[j];
-        r.top[j] = higher ? level[j] : r.top[j];
-        r.topAt[j] = higher ? xs[j] : r.topAt[j];
-        const bool between = higher && xs[j] >= r.firstAt[j] && xs[j] <= r.lastAt[j];
-        r.hi[j] = between && level[j] > r.hi[j] ? level[j] : r.hi[j];
-    }
+    raiseTop(xs.data(), level.data(), r);
 }
 
 // Every lane's local extreme of |H|^2 between X = a and b, a maximum where
