@@ -490,9 +490,10 @@ namespace {
 // changes sign holds a peak or a dip, found by golden section. The top is
 // the highest of the peaks, the band's ends and the centre, the ripple the
 // highest peak above the least dip between the outermost peaks. Each edge is
-// the outermost crossing of the edge level, scanned inwards from two octaves
+// the outermost crossing of the edge level, scanned inwards from an octave
 // out (as far as the top, past the centre where a half band sags below the
-// level) and then bisected.
+// level; every chain here is far below its edge level there) and then
+// bisected.
 struct ExactSpread {
     std::array<std::vector<double>, 4> values; // dB at f0, f1, f2, ripple dB
 };
@@ -577,9 +578,9 @@ ExactSpread exactMonteCarlo(const design::CascadeDesign &d, const design::Tolera
         const double ripple = peaks > 1 ? hi - lo : 0;
         const double edge = top + d.edgeBelowTopDb;
         auto crossing = [&](double from, double to) {
-            // From `from` (below the level) towards `to` in 3000 steps, then
+            // From `from` (below the level) towards `to` in 1500 steps, then
             // bisection.
-            const int steps = 3000;
+            const int steps = 1500;
             double outer = from;
             for (int i = 1; i <= steps; ++i) {
                 const double f = from * std::pow(to / from, double(i) / steps);
@@ -596,8 +597,8 @@ ExactSpread exactMonteCarlo(const design::CascadeDesign &d, const design::Tolera
             return std::nan("");
         };
         out.values[0].push_back(centre);
-        out.values[1].push_back(crossing(d.target.f1 / 4, topAt));
-        out.values[2].push_back(crossing(d.target.f2 * 4, topAt));
+        out.values[1].push_back(crossing(d.target.f1 / 2, topAt));
+        out.values[2].push_back(crossing(d.target.f2 * 2, topAt));
         out.values[3].push_back(ripple);
     }
     return out;
@@ -620,7 +621,9 @@ double percentile(std::vector<double> v, double at) {
 // peaks and dips searched between the frequencies where its slope turns
 // (twice, for a peak and a dip about to merge): its edges agree to 2e-9 of
 // their value (the octave order 4's sample with a narrow peak just outside
-// the band included) and its ripple to 1e-6 dB.
+// the band included, and the third-octave order 6's whose top is a peak
+// narrower than the distance to its nominal place) and its ripple to 1e-6
+// dB.
 TEST(CascadeTolerance, AgreesWithTheExactMethod) {
     struct Case {
         const char *name;
@@ -654,6 +657,8 @@ TEST(CascadeTolerance, AgreesWithTheExactMethod) {
          2e-9,
          1e-6,
          1e-6},
+        {"chebyshev 6 third-octave, 0.1 dB, with an op-amp",
+         target(891.251, 1122.018, 6, Response::Chebyshev, 0.1), opamp, 5, 2e-9, 1e-6, 1e-6},
         {"bessel 3 with an op-amp", target(2000, 4000, 3, Response::Bessel), opamp, 5, 1e-5, 0.05,
          0.06},
     };
