@@ -1771,6 +1771,9 @@ QUILLANE_VECTOR_CLONES void drawnFourParts(const double *__restrict draws, std::
                                            const double *__restrict t,
                                            double *const *__restrict part) {
     const std::size_t whole = size - size % kQuad;
+    // Held here: a store to a part could otherwise be taken to change them.
+    const double v[4] = {value[0], value[1], value[2], value[3]}, w[4] = {t[0], t[1], t[2], t[3]};
+    double *const out[4] = {part[0], part[1], part[2], part[3]};
     for (std::size_t j = 0; j < whole; j += kQuad) {
         const double *at = draws + stride * j;
         const Quad r0 = quad(at), r1 = quad(at + stride), r2 = quad(at + 2 * stride),
@@ -1784,7 +1787,7 @@ QUILLANE_VECTOR_CLONES void drawnFourParts(const double *__restrict draws, std::
                            __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
                            __builtin_shufflevector(t1, t3, 2, 3, 6, 7)};
         for (std::size_t k = 0; k < kQuad; ++k)
-            quad(part[k] + j) = value[k] * (1 + t[k] * (2 * u[k] - 1));
+            quad(out[k] + j) = v[k] * (1 + w[k] * (2 * u[k] - 1));
     }
     for (std::size_t j = whole; j < size; ++j)
         for (std::size_t k = 0; k < kQuad; ++k)
