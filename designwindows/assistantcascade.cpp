@@ -1,6 +1,7 @@
 #include "designwindows/assistantcascade.h"
 
 #include "design/circuit.h"
+#include "design/search.h"
 #include "design/values.h"
 #include "designwindows/assistantdetails.h"
 #include "designwindows/designoptionspanel.h"
@@ -127,8 +128,10 @@ StageListing stageListing(const design::CascadeStage &stage, const std::vector<d
         best = std::min(best, c.error);
     const double limit = options.maxError.value_or(best + design::kQuietErrorMargin);
     const auto within =
-        std::stable_partition(listing.order.begin(), listing.order.end(),
-                              [&](std::size_t i) { return candidates[i].error <= limit; });
+        std::stable_partition(listing.order.begin(), listing.order.end(), [&](std::size_t i) {
+            // As the search itself takes a design at its limit.
+            return design::withinError(candidates[i].error, limit);
+        });
     // Quietest first; a design without a figure after those with one.
     std::stable_sort(listing.order.begin(), within, [&](std::size_t a, std::size_t b) {
         const double na = std::isnan(noise[a]) ? INFINITY : noise[a];

@@ -10,8 +10,10 @@
 #include "design/circuit.h"
 #include "design/netlist.h"
 #include "design/noise.h"
+#include "design/search.h"
 #include "design/series.h"
 #include "design/values.h"
+#include "designwindows/assistantcascade.h"
 #include "designwindows/assistantfile.h"
 #include "designwindows/designassistant.h"
 #include "designwindows/numbertext.h"
@@ -193,6 +195,25 @@ class TestAssistantCascade : public quillane::testing::WindowFixture<DesignAssis
     }
 
   private slots:
+    // By noise, a stage's candidates within the error limit are those the
+    // search itself keeps: one whose error is the limit but for its last bit
+    // is within, either way it rounds.
+    void stageListingTakesTheLimitAsTheSearchDoes() {
+        design::CascadeStage stage{};
+        for (const double error : {0.02, 0.10000000000000009, 0.0999999999999999, 0.2}) {
+            design::Candidate c{};
+            c.error = error;
+            stage.candidates.push_back(c);
+        }
+        QVERIFY(design::withinError(stage.candidates[1].error, 0.1));
+        quillane::DesignOptions options;
+        options.rank = quillane::DesignOptions::Rank::Noise;
+        options.maxError = 0.1;
+        const auto listing = quillane::stageListing(stage, {3e-6, 2e-6, 1e-6, 0.5e-6}, options);
+        QCOMPARE(listing.withinLimit, std::size_t(3));
+        QCOMPARE(listing.order, (std::vector<std::size_t>{2, 1, 0, 3}));
+    }
+
     // Order 1 is the single stage; a cascade takes the band that stage had
     // (f0, and f0 / Q wide) and uses no Q; back at 1 the single stage is the
     // one it was, designs and all.
