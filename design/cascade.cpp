@@ -956,99 +956,6 @@ QUILLANE_VECTOR_CLONES void topAndRipple(const Lanes *levels, const double *x, s
     }
 }
 
-// With an ideal op-amp, when nothing later reads the rows' levels: the top
-// and the ripple as topAndRipple finds them, each row reduced as soon as it
-// is worked out, four lanes at a time. A row's level is
-// compared as its reciprocal D / (k2s X^n), the product of the stages'
-// denominators times 1 / k2s (one division a lane) and the row's 1 / X^n
-// (inverseXn), where its level itself takes a division a row. Rows marked
-// in `followed` take the level levelExtreme left in `levels`. The top goes
-// in with r.top at r.topAt, as topAndRipple's does.
-template <std::size_t N>
-[[gnu::always_inline]] inline void
-idealTopAndRippleOf(const ChainLanes &c, const double *x, const double *inverseXn,
-                    const char *followed, const Lanes *levels, std::size_t points, RippleLanes &r) {
-    using Mask = decltype(Quad{} < Quad{});
-    const Quad huge = Quad{} + HUGE_VAL;
-    for (std::size_t j = 0; j < kLanes; j += kQuad) {
-        const Quad gain = 1.0 / quad(c.k2s.data() + j);
-        std::array<Quad, N> alpha, beta;
-        for (std::size_t i = 0; i < N; ++i) {
-            alpha[i] = quad(c.alpha[i].data() + j);
-            beta[i] = quad(c.beta[i].data() + j);
-        }
-        auto row = [&](std::size_t i, Quad &out) {
-            if (followed[i]) {
-                out = 1.0 / quad(levels[i].data() + j);
-                return;
-            }
-            const double at = x[i];
-            Quad den = {1, 1, 1, 1};
-            for (std::size_t s = 0; s < N; ++s)
-                den *= (at - alpha[s]) * at + beta[s];
-            out = den * (gain * inverseXn[i]);
-        };
-        // Reciprocals: the top is the least, a peak is at most the row
-        // before and less than the one after.
-        Quad top = 1.0 / Quad(quad(r.top.data() + j)), topAt = quad(r.topAt.data() + j);
-        auto higher = [&](const Quad &here, std::size_t i) {
-            const Mask above = here < top;
-            topAt = above ? Quad{} + x[i] : topAt;
-            top = above ? here : top;
-        };
-        Quad before, here, after;
-        row(0, before);
-        higher(before, 0);
-        Quad least = -huge, lo = -huge, hi = huge, firstAt = {}, lastAt = {};
-        Mask seen = {};
-        here = before;
-        if (points > 1)
-            row(1, here);
-        for (std::size_t i = 1; i + 1 < points; ++i) {
-            row(i + 1, after);
-            higher(here, i);
-            const Quad where = Quad{} + x[i];
-            const Mask peak = (here <= before) & (here < after);
-            const Mask first = peak & ~seen;
-            least = first ? here : (here > least ? here : least);
-            lo = peak & seen ? least : lo;
-            hi = peak & (here < hi) ? here : hi;
-            firstAt = first ? where : firstAt;
-            lastAt = peak ? where : lastAt;
-            seen |= peak;
-            before = here;
-            here = after;
-        }
-        if (points > 1)
-            higher(here, points - 1);
-        // lo is set at a second peak only.
-        const Mask two = lo > -huge;
-        quad(r.top.data() + j) = 1.0 / top;
-        quad(r.topAt.data() + j) = topAt;
-        quad(r.lo.data() + j) = two ? 1.0 / lo : huge;
-        quad(r.hi.data() + j) = two ? 1.0 / hi : -huge;
-        quad(r.firstAt.data() + j) = firstAt;
-        quad(r.lastAt.data() + j) = lastAt;
-    }
-}
-
-template <std::size_t... N>
-[[gnu::always_inline]] inline void
-idealTopAndRippleFor(std::index_sequence<N...>, const ChainLanes &c, const double *x,
-                     const double *inverseXn, const char *followed, const Lanes *levels,
-                     std::size_t points, RippleLanes &r) {
-    ((c.stages == N + 1 ? idealTopAndRippleOf<N + 1>(c, x, inverseXn, followed, levels, points, r)
-                        : void()),
-     ...);
-}
-
-QUILLANE_VECTOR_CLONES void idealTopAndRipple(const ChainLanes &c, const double *x,
-                                              const double *inverseXn, const char *followed,
-                                              const Lanes *levels, std::size_t points,
-                                              RippleLanes &r) {
-    idealTopAndRippleFor(kEveryStageCount, c, x, inverseXn, followed, levels, points, r);
-}
-
 // Every lane's nearest point of level slope from its X in xs: three steps of
 // Newton's method on d ln |H|^2 / dX = 0, each held to a tenth of X and to
 // lowest..highest; for a maximum, a short step uphill where the level curves
@@ -1332,10 +1239,9 @@ struct FastFigures {
     std::vector<double> rippleAt;
     double edgeBelowTop;
     double fc;
-    std::vector<double> rippleX;   // rippleAt as X
-    std::vector<double> rippleXn;  // and X to the power of the stages' number
-    std::vector<double> inverseXn; // and its reciprocal
-    std::vector<Lanes> levels;     // at rippleAt, kept from one block to the next
+    std::vector<double> rippleX;  // rippleAt as X
+    std::vector<double> rippleXn; // and X to the power of the stages' number
+    std::vector<Lanes> levels;    // at rippleAt, kept from one block to the next
     RippleLanes ripple;
     // At rippleAt, for bracketedExtremes: d ln |H|^2 / dX, its derivative,
     // whether it is above 0, and where the pair from a row to the next is
@@ -1352,7 +1258,6 @@ struct FastFigures {
             for (std::size_t i = 0; i < d.stages.size(); ++i)
                 power *= rippleX.back();
             rippleXn.push_back(power);
-            inverseXn.push_back(1 / power);
         }
         double widest = 0;
         for (std::size_t i = 0; i + 1 < rippleX.size(); ++i)
@@ -1694,37 +1599,26 @@ struct FastFigures {
                          levels[i].data());
         }
         const bool chebyshev = design.target.prototype.response == Response::Chebyshev;
-        if (c.ideal && !chebyshev) {
-            // Without a Chebyshev's extremes to search the rows are reduced
-            // as they are worked out, and not kept.
+        if (c.ideal)
+            idealRowNorms(c, rippleX.data(), rippleXn.data(), followed.data(), levels.size(),
+                          levels.data());
+        else
+            for (std::size_t i = 0; i < rippleAt.size(); ++i)
+                if (!followed[i]) {
+                    at.fill(rippleX[i]);
+                    chainNorms(c, at.data(), levels[i].data());
+                }
+        // The centre's level, also where a peak or dip followed from it
+        // has taken its row.
+        if (followed[centreRow]) {
             at.fill(rippleX[centreRow]);
             chainNorms(c, at.data(), keys[kCentre].data());
-            ripple.top = keys[kCentre];
-            ripple.topAt.fill(x(design.f0));
-            idealTopAndRipple(c, rippleX.data(), inverseXn.data(), followed.data(), levels.data(),
-                              levels.size(), ripple);
         } else {
-            if (c.ideal)
-                idealRowNorms(c, rippleX.data(), rippleXn.data(), followed.data(), levels.size(),
-                              levels.data());
-            else
-                for (std::size_t i = 0; i < rippleAt.size(); ++i)
-                    if (!followed[i]) {
-                        at.fill(rippleX[i]);
-                        chainNorms(c, at.data(), levels[i].data());
-                    }
-            // The centre's level, also where a peak or dip followed from it
-            // has taken its row.
-            if (followed[centreRow]) {
-                at.fill(rippleX[centreRow]);
-                chainNorms(c, at.data(), keys[kCentre].data());
-            } else {
-                keys[kCentre] = levels[centreRow];
-            }
-            ripple.top = keys[kCentre];
-            ripple.topAt.fill(x(design.f0));
-            topAndRipple(levels.data(), rippleX.data(), levels.size(), ripple);
+            keys[kCentre] = levels[centreRow];
         }
+        ripple.top = keys[kCentre];
+        ripple.topAt.fill(x(design.f0));
+        topAndRipple(levels.data(), rippleX.data(), levels.size(), ripple);
         refineTop(c, x(design.target.f1), x(design.target.f2), ripple);
         if (chebyshev)
             bracketedExtremes(c, ripple);
