@@ -117,7 +117,8 @@ std::vector<PlotCurve> curves(const design::BankDesign &bank,
     return curves;
 }
 
-// "All 30 bands meet class 1; least margin 0.21 dB, 16k at 0.92 fm. "
+// "30 of 30 bands meet class 1; least margin 0.21 dB, 16k at 0.92 fm. ", or
+// "The band meets class 1; ..." for a bank of one.
 QString classSummary(const design::BankDesign &bank, char sep) {
     if (!bank.filterClass || bank.bands.empty())
         return {};
@@ -129,10 +130,15 @@ QString classSummary(const design::BankDesign &bank, char sep) {
     }
     const auto &worst = bank.bands[least];
     const auto two = [sep](double v) { return shortNumber(std::round(v * 100) / 100, 6, sep); };
+    const QString meets =
+        bank.bands.size() == 1
+            ? (meet ? QStringLiteral("The band meets") : QStringLiteral("The band does not meet"))
+            : QStringLiteral("%1 of %2 meet")
+                  .arg(meet)
+                  .arg(countText(qint64(bank.bands.size()), QLatin1String("band")));
     QString text =
-        QStringLiteral("%1 of %2 bands meet class %3; least margin %4 dB, %5 at %6 fm.")
-            .arg(meet)
-            .arg(bank.bands.size())
+        QStringLiteral("%1 class %2; least margin %3 dB, %4 at %5 fm.")
+            .arg(meets)
             .arg(int(*bank.filterClass))
             .arg(two(worst.mask->marginDb), fromStd(worst.band.label), two(worst.mask->atRatio));
     if (const auto &yield = bank.classYield)
@@ -148,9 +154,9 @@ QString summary(const design::BankDesign &bank, const design::BankResponse &resp
     const QString last = fromStd(bank.bands.back().band.label);
     QString summary = classSummary(bank, sep);
     if (bank.bands.front().cascade)
-        summary += QStringLiteral("%1 stages per band, gain %2. ")
-                       .arg(bank.order)
-                       .arg(shortNumber(bank.gain, 4, sep));
+        summary +=
+            QStringLiteral("%1 per band, gain %2. ")
+                .arg(countText(bank.order, QLatin1String("stage")), shortNumber(bank.gain, 4, sep));
     else
         summary += QStringLiteral("Q %1, gain %2. ")
                        .arg(shortNumber(bank.q, 4, sep), shortNumber(bank.gain, 4, sep));
@@ -361,11 +367,11 @@ BankView bankView(const BankResult &result, const BankDocument &inputs,
     view.partSort.push_back({NAN, NAN, NAN, double(parts.opAmps)});
     view.partRows =
         partRows(parts, bank.opamp ? opAmpName(inputs.options, sep) : QStringLiteral("any"), sep);
-    view.totals = QStringLiteral("%1 resistors, %2 capacitors, %3 op-amps; %4 values to buy")
-                      .arg(parts.resistors)
-                      .arg(parts.capacitors)
-                      .arg(parts.opAmps)
-                      .arg(parts.distinctValues);
+    view.totals = QStringLiteral("%1, %2, %3; %4 to buy")
+                      .arg(countText(parts.resistors, QLatin1String("resistor")),
+                           countText(parts.capacitors, QLatin1String("capacitor")),
+                           countText(parts.opAmps, QLatin1String("op-amp")),
+                           countText(parts.distinctValues, QLatin1String("value")));
     if (inputs.shareWithinPercent)
         view.totals += QStringLiteral(", %1 fewer by sharing capacitors").arg(bank.valuesSaved);
     view.totals += QLatin1Char('.');
@@ -377,21 +383,21 @@ BankView bankView(const BankResult &result, const BankDocument &inputs,
                  : QStringLiteral("Q %1, crossing at %2 dB")
                        .arg(shortNumber(bank.q, 4, sep), shortNumber(inputs.crossoverDb, 6, sep));
     view.caption =
-        QStringLiteral("Filter Bank. Target: %1 bank, %2 to %3, %4 bands, gain %5, %6. "
+        QStringLiteral("Filter Bank. Target: %1 bank, %2 to %3, %4, gain %5, %6. "
                        "Parts: %7; %8")
             .arg(QLatin1String(systems[std::clamp(inputs.system, 1, 3) - 1]),
-                 fromStd(bank.bands.front().band.label), fromStd(bank.bands.back().band.label))
-            .arg(bank.bands.size())
-            .arg(shortNumber(bank.gain, 6, sep), width, partsChoiceText(inputs.options, sep),
+                 fromStd(bank.bands.front().band.label), fromStd(bank.bands.back().band.label),
+                 countText(qint64(bank.bands.size()), QLatin1String("band")),
+                 shortNumber(bank.gain, 6, sep), width, partsChoiceText(inputs.options, sep),
                  view.totals);
 
     double worst = 0;
     for (const design::BankBand &band : bank.bands)
         worst = std::max(worst, band.design.error);
-    view.status = QStringLiteral("%1 bands designed in %2 ms; the worst is %3 off its target.")
-                      .arg(bank.bands.size())
-                      .arg(shortNumber(result.milliseconds, 3, sep))
-                      .arg(shortNumber(worst * 100, 3, sep) + QStringLiteral(" %"));
+    view.status = QStringLiteral("%1 designed in %2 ms; the worst is %3 off its target.")
+                      .arg(countText(qint64(bank.bands.size()), QLatin1String("band")),
+                           shortNumber(result.milliseconds, 3, sep),
+                           shortNumber(worst * 100, 3, sep) + QStringLiteral(" %"));
     if (inputs.options.rank == DesignOptions::Rank::Noise && !bank.bands.front().cascade) {
         view.status += QStringLiteral(" Each band has its quietest design within the error limit.");
         const auto capped = std::count_if(bank.bands.begin(), bank.bands.end(),
@@ -409,9 +415,11 @@ BankView bankView(const BankResult &result, const BankDocument &inputs,
                       .arg(shortNumber(design::kQuietDeviationMarginDb, 3, sep));
     if (saved && !saved->empty())
         if (const int differ = differences(*saved, bank); differ > 0)
-            view.status += QStringLiteral(" %1 bands differ from the parts saved in the file; "
-                                          "the table shows the new design.")
-                               .arg(differ);
+            view.status +=
+                QStringLiteral(" %1 %2 from the parts saved in the file; "
+                               "the table shows the new design.")
+                    .arg(countText(differ, QLatin1String("band")),
+                         differ == 1 ? QStringLiteral("differs") : QStringLiteral("differ"));
     return view;
 }
 

@@ -60,9 +60,7 @@ QString cappedRankingText(qsizetype bands) {
                              .arg(design::kQuietRankedMost);
     if (bands == 0)
         return QStringLiteral(" Only ") + best;
-    return (bands == 1 ? QStringLiteral(" For 1 band only ")
-                       : QStringLiteral(" For %1 bands only ").arg(bands)) +
-           best;
+    return QStringLiteral(" For %1 only ").arg(countText(bands, QLatin1String("band"))) + best;
 }
 
 design::NoiseOptions noiseOptions(const DesignOptions &d, double from, double to) {

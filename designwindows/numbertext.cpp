@@ -33,6 +33,11 @@ QString signedPercent(double ratio, char separator) {
            number + QStringLiteral(" %");
 }
 
+QString countText(qint64 count, QLatin1String noun) {
+    return QString::number(count) + QLatin1Char(' ') + noun +
+           (count == 1 ? QString() : QStringLiteral("s"));
+}
+
 QByteArray exactNumber(double value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -17,6 +17,9 @@ QString signedPercent(double ratio, char separator);
 // A number a spreadsheet reads in the user's locale: no prefix, 15 digits;
 // empty when it is not finite.
 QString sheetNumber(double value, char separator);
+// A count and its noun, the noun's plural (an "s") for every count but 1:
+// "1 band", "0 bands", "30 bands".
+QString countText(qint64 count, QLatin1String noun);
 // For data files: the shortest text that reads back to the same double, ".".
 QByteArray exactNumber(double value);
 

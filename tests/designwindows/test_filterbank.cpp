@@ -216,6 +216,88 @@ class TestFilterBank : public quillane::testing::WindowFixture<FilterBank> {
         QVERIFY(status().contains(QStringLiteral("30 bands designed")));
     }
 
+    void countsInTheTexts_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("filterClass");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("designed"); // how the status line opens
+        QTest::addColumn<QString>("caption");  // a piece of the plot's caption
+        QTest::addColumn<QString>("totals");   // how the parts' totals open
+        QTest::addColumn<QString>("summary");  // a piece of the summary
+        QTest::newRow("one band") << "1k0"
+                                  << "1k0"
+                                  << "None"
+                                  << "1"
+                                  << "1 band designed in "
+                                  << "Third-octave bank, 1k0 to 1k0, 1 band, gain 1, Q "
+                                  << "3 resistors, 2 capacitors, 1 op-amp; "
+                                  << "Q ";
+        QTest::newRow("two bands") << "1k0"
+                                   << "1k2"
+                                   << "None"
+                                   << "1"
+                                   << "2 bands designed in "
+                                   << "Third-octave bank, 1k0 to 1k2, 2 bands, gain 1, Q "
+                                   << "6 resistors, 4 capacitors, 2 op-amps; "
+                                   << "Q ";
+        QTest::newRow("one band of one stage in a class")
+            << "1k0"
+            << "1k0"
+            << "Class 1"
+            << "1"
+            << "1 band designed in "
+            << "Third-octave bank, 1k0 to 1k0, 1 band, gain 1, "
+            << "3 resistors, 2 capacitors, 1 op-amp; "
+            << "1 stage per band";
+        QTest::newRow("two bands of two stages in a class")
+            << "1k0"
+            << "1k2"
+            << "Class 1"
+            << "2"
+            << "2 bands designed in "
+            << "Third-octave bank, 1k0 to 1k2, 2 bands, gain 1, "
+            << "12 resistors, 8 capacitors, 4 op-amps; "
+            << "2 stages per band";
+    }
+
+    // A bank of one band, one stage or one op-amp counts it in the singular,
+    // in the status line, the caption, the totals and the summary.
+    void countsInTheTexts() {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QString, filterClass);
+        QFETCH(QString, order);
+        QFETCH(QString, designed);
+        QFETCH(QString, caption);
+        QFETCH(QString, totals);
+        QFETCH(QString, summary);
+        QVERIFY(openBank());
+        choose(combo("first_band"), first);
+        choose(combo("last_band"), last);
+        choose(combo("filter_class"), filterClass);
+        choose(combo("order"), order);
+        const auto &b = bank();
+        QCOMPARE(b.bands.size(), std::size_t(first == last ? 1 : 2));
+        QVERIFY2(status().startsWith(designed), qPrintable(status()));
+        QVERIFY2(plot()->caption().contains(caption), qPrintable(plot()->caption()));
+        const QString shownTotals = control<QLabel>("totals")->text();
+        QVERIFY2(shownTotals.startsWith(totals), qPrintable(shownTotals));
+        QVERIFY2(shownTotals.contains(QStringLiteral(" values to buy")), qPrintable(shownTotals));
+        const QString shownSummary = control<QLabel>("summary")->text();
+        QVERIFY2(shownSummary.contains(summary), qPrintable(shownSummary));
+        if (b.filterClass) {
+            // One band is the band; of more, how many of them meet the class.
+            const std::size_t meet = std::count_if(
+                b.bands.begin(), b.bands.end(), [](const auto &band) { return band.mask->pass; });
+            const QString verdict =
+                b.bands.size() == 1 ? (meet ? QStringLiteral("The band meets class 1; ")
+                                            : QStringLiteral("The band does not meet class 1; "))
+                                    : QStringLiteral("%1 of 2 bands meet class 1; ").arg(meet);
+            QVERIFY2(shownSummary.startsWith(verdict), qPrintable(shownSummary));
+        }
+    }
+
     void recomputesOnEdit_data() {
         QTest::addColumn<QString>("what");
         QTest::newRow("system") << "system";
@@ -829,11 +911,25 @@ class TestFilterBank : public quillane::testing::WindowFixture<FilterBank> {
         QVERIFY2(!status().contains(QStringLiteral("differ")), qPrintable(status()));
     }
 
+    void savedPartsThatDiffer_data() {
+        QTest::addColumn<QByteArray>("last"); // the file's last band
+        QTest::addColumn<int>("bands");       // 125 to it in half-octaves
+        QTest::addColumn<QString>("differ");  // what the status says of them
+        QTest::newRow("eleven bands")
+            << QByteArray("4k0") << 11 << "11 bands differ from the parts saved";
+        QTest::newRow("one band") << QByteArray("125") << 1
+                                  << "1 band differs from the parts saved";
+    }
+
     // Parts saved by another version of the designer are named, not trusted:
     // the bank is designed again from the inputs.
     void savedPartsThatDiffer() {
+        QFETCH(QByteArray, last);
+        QFETCH(int, bands);
+        QFETCH(QString, differ);
         QVERIFY(openBank());
         QByteArray bytes = validFile();
+        bytes.replace("\"last_band\": \"4k0\"", "\"last_band\": \"" + last + '"');
         bytes.insert(bytes.lastIndexOf('}'),
                      R"(, "bands": [{"band": "125", "c_farad": 1e-8, "r1_ohm": 1000,
                           "r2_ohm": 1000, "r3_ohm": 1000}])");
@@ -842,9 +938,8 @@ class TestFilterBank : public quillane::testing::WindowFixture<FilterBank> {
         QVERIFY(m_window->openFile(name));
         QVERIFY(settled());
         QCOMPARE(m_messages, QStringList());
-        QVERIFY2(status().contains(QStringLiteral("differ from the parts saved")),
-                 qPrintable(status()));
-        QCOMPARE(bank().bands.size(), std::size_t(11)); // 125 to 4k0 in half-octaves
+        QVERIFY2(status().contains(differ), qPrintable(status()));
+        QCOMPARE(bank().bands.size(), std::size_t(bands));
     }
 
     void badFile_data() {
