@@ -143,8 +143,7 @@ std::string text(const Shown &s, char sep) {
 
     const bool cascades = bank.bands.front().cascade.has_value();
     std::string out = systemName(bank.system) + " bank, " + first + " to " + last + ": " +
-                      integerText(static_cast<long long>(bank.bands.size())) +
-                      (bank.bands.size() == 1 ? " band, " : " bands, ") +
+                      countText(static_cast<long long>(bank.bands.size()), "band") + ", " +
                       (cascades ? integerText(bank.order) + " " + responseTitle(bank.response) +
                                       (bank.order == 1 ? " stage" : " stages") + " per band"
                                 : "Q " + fig(bank.q, 4)) +
@@ -214,7 +213,7 @@ std::string text(const Shown &s, char sep) {
                             fig(r.gainAtF0Db.p95, 3)});
         }
         out += "\nTolerances: R " + fig(t.rPercent, 6) + "%, C " + fig(t.cPercent, 6) + "%, " +
-               integerText(t.samples) + " samples, seed " +
+               countText(t.samples, "sample") + ", seed " +
                integerText(static_cast<long long>(t.seed)) + "; 5% and 95% of the samples\n" +
                bankTable({{"band", true},
                           {"f0 5%", false},

@@ -158,9 +158,10 @@ std::string classLines(const design::BankDesign &bank, char sep) {
         if (const auto &yield = bank.classYield) {
             const auto &worst = bank.bands[yield->worstBand];
             out += "Class yield: " + fig(yield->share * 100, sep, 4) + "% of " +
-                   integerText(yield->samples) + " sampled banks have every band in " +
-                   className(bank) + "; the worst band, " + std::string(worst.band.label) +
-                   ", passes in " + fig(*worst.classShare * 100, sep, 4) + "%\n";
+                   countText(yield->samples, "sampled bank") +
+                   (yield->samples == 1 ? " has" : " have") + " every band in " + className(bank) +
+                   "; the worst band, " + std::string(worst.band.label) + ", passes in " +
+                   fig(*worst.classShare * 100, sep, 4) + "%\n";
         }
     }
     return out;

@@ -210,7 +210,7 @@ std::string text(const Shown &s, char sep) {
     if (t.prototype.response == design::Response::Chebyshev)
         out += ", ripple " + fig(t.prototype.rippleDb, 4) + " dB";
     out += "\nEdges " + fig(-d.edgeBelowTopDb, 4) + " dB below the top; " +
-           integerText(static_cast<long long>(d.stages.size())) + " stages, " +
+           countText(static_cast<long long>(d.stages.size()), "stage") + ", " +
            std::string(s.settings.search.resistorSeries->name) + " resistors";
     if (d.opamp)
         out += ", figures with " +

@@ -62,6 +62,10 @@ std::string integerText(long long value) {
     return std::string(buf.data(), res.ptr);
 }
 
+std::string countText(long long count, std::string_view noun) {
+    return integerText(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
 std::optional<int> parse(CLI::App &app, const Invocation &call, std::string_view help,
                          std::string_view usage) {
     const auto end = std::find(call.args.begin(), call.args.end(), "--");

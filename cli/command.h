@@ -72,6 +72,9 @@ class Arguments {
 };
 
 std::string integerText(long long value);
+// A count and its noun, the noun's plural (an "s") for every count but 1:
+// "1 band", "0 bands", "19 bands".
+std::string countText(long long count, std::string_view noun);
 
 // Moves a read value into `target`, or hands back the problem:
 // if (auto problem = take(x, positiveValue(...))) return *problem;

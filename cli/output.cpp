@@ -24,8 +24,8 @@ std::string spreadTable(std::string_view heading, const design::ToleranceOptions
                          fig(s.worstLow), fig(s.worstHigh)});
     }
     return std::string(heading) + ": R " + design::figureText(t.rPercent, sep, 6) + "%, C " +
-           design::figureText(t.cPercent, sep, 6) + "%, " + integerText(t.samples) +
-           " samples, seed " + integerText(static_cast<long long>(t.seed)) + "\n" +
+           design::figureText(t.cPercent, sep, 6) + "%, " + countText(t.samples, "sample") +
+           ", seed " + integerText(static_cast<long long>(t.seed)) + "\n" +
            table({{"", true},
                   {"min", false},
                   {"5%", false},
@@ -52,9 +52,9 @@ std::string partsTable(const design::PartsList &parts, char sep) {
 }
 
 std::string partsSummary(const design::PartsList &parts) {
-    return "Parts: " + integerText(parts.resistors) + " resistors, " +
-           integerText(parts.capacitors) + " capacitors, " + integerText(parts.opAmps) +
-           " op-amps; " + integerText(parts.distinctValues) + " values";
+    return "Parts: " + countText(parts.resistors, "resistor") + ", " +
+           countText(parts.capacitors, "capacitor") + ", " + countText(parts.opAmps, "op-amp") +
+           "; " + countText(parts.distinctValues, "value");
 }
 
 nlohmann::ordered_json bomJson(const design::PartsList &parts) {

@@ -698,6 +698,39 @@ TEST(CascadeCommand, OrderOneIsDesign) {
         EXPECT_EQ(stage[key], b["candidates"][0][key]) << key;
 }
 
+// A count of one is in the singular, of two in the plural, in every command's text.
+TEST(Counts, OneIsSingular) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> wanted;
+    } cases[] = {
+        {{"design", "1k", "1", "4", "--tolerance", "1%:1%", "--samples", "1"},
+         {"R 1%, C 1%, 1 sample, seed 1\n"}},
+        {{"design", "1k", "1", "4", "--tolerance", "1%:1%", "--samples", "2"},
+         {"R 1%, C 1%, 2 samples, seed 1\n"}},
+        {{"cascade", "--order", "1", "--centre", "1k", "--bandwidth", "250"},
+         {"; 1 stage, E24 resistors", "Parts: 3 resistors, 2 capacitors, 1 op-amp; "}},
+        {{"cascade", "--order", "2", "--centre", "1k", "--bandwidth", "250"},
+         {"; 2 stages, E24 resistors", "Parts: 6 resistors, 4 capacitors, 2 op-amps; "}},
+        {{"bank", "--octave", "1", "--first", "1k0", "--last", "1k0", "--tolerance", "1%:1%",
+          "--samples", "1"},
+         {": 1 band, Q", "R 1%, C 1%, 1 sample, seed 1;",
+          "Parts: 3 resistors, 2 capacitors, 1 op-amp; "}},
+        {{"bank", "--octave", "1", "--first", "1k0", "--last", "1k0", "--class", "1", "--tolerance",
+          "1%:1%", "--samples", "1"},
+         {": 1 band, 3 Butterworth stages per band", "% of 1 sampled bank has every band"}},
+        {{"bank", "--octave", "1", "--first", "1k0", "--last", "2k0", "--class", "1", "--tolerance",
+          "1%:1%", "--samples", "2"},
+         {": 2 bands, 3 Butterworth stages per band", "% of 2 sampled banks have every band"}},
+    };
+    for (const auto &c : cases) {
+        const auto r = run(c.args);
+        ASSERT_EQ(r.status, 0) << c.args[0] << r.err;
+        for (const auto &want : c.wanted)
+            EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
+    }
+}
+
 TEST(CascadeCommand, JsonCsvAndNetlistAreTheEngines) {
     const std::vector<std::string> args = {
         "cascade", "--order",  "4",      "--response", "chebyshev", "--ripple", "1",    "--edges",
